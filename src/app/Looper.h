@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <stack>
+
+#include "app/AbstractScene.h"
+#include "app/Fps.h"
+#include "app/IOnSceneChangedListener.h"
+
+// Owns the scene stack and runs one frame of the scene on top.
+class Looper : public IOnSceneChangedListener {
+public:
+    Looper();
+    ~Looper() override;
+    bool loop();
+    void onSceneChanged(SceneId scene, const Parameter& parameter, bool stackClear) override;
+
+    // For tests and tools.
+    AbstractScene* currentScene() const { return sceneStack.top().get(); }
+    std::size_t depth() const { return sceneStack.size(); }
+    const Fps& getFps() const { return fps; }
+
+private:
+    std::stack<std::shared_ptr<AbstractScene>> sceneStack;
+    Fps fps;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "resource/Singleton.h"
+
+// Held-frame counts of the first joypad's bits, with the keyboard's bindings
+// folded in, so the game reads one set of inputs whatever the device.
+class Pad : public Singleton<Pad> {
+    friend class Singleton<Pad>;
+
+public:
+    static constexpr int kBitCount = 16;
+
+    void update();
+    // Held frames of a logical input (PadInput, 0..8).
+    int get(int id) const;
+
+private:
+    Pad();
+    void merge();
+
+    std::array<std::int32_t, 16> idArray{};
+    std::array<std::int32_t, kBitCount> padCount{};
+};

@@ -1,0 +1,7 @@
+#include "app/System.h"
+
+int main() {
+    System system;
+    if (system.initialize()) system.main();
+    return system.finalize();
+}

@@ -1,0 +1,63 @@
+#include "music/Music.h"
+
+#include <iterator>
+
+#include "platform/FileSearch.h"
+#include "platform/ScreenLog.h"
+#include "platform/Sound.h"
+#include "platform/SoftSound.h"
+
+namespace {
+constexpr char kPlayListFolder[] = "PlayList";
+constexpr char kTrackSuffix[] = ".mp3";
+constexpr int kPlaybackBuffers = 3;
+}  // namespace
+
+const std::string& Music::noItem() {
+    static const std::string text = "項目無し";
+    return text;
+}
+
+Music::Music() { scan(kPlayListFolder); }
+
+Music::~Music() = default;  // the platform's shutdown releases the handles
+
+void Music::scan(const std::string& searchFolder) {
+    folder = searchFolder;
+    nameList.clear();
+    num = 0;
+    auto entries = platform::FileSearch::find(folder, kTrackSuffix);
+    if (!entries) {
+        platform::ScreenLog::print("検索失敗\n");
+        return;
+    }
+    for (const auto& entry : *entries) {
+        if (entry.isDirectory) continue;
+        nameList.push_back(entry.name);
+        ++num;
+    }
+}
+
+const std::string& Music::getName(int index) const {
+    if (index < 0 || index >= num) return noItem();
+    return *std::next(nameList.begin(), index);
+}
+
+void Music::loadSound(int index) {
+    // A track replaced by a later load is released, so game after game keeps memory flat.
+    releaseTrack();
+    std::string path = folder + "/" + getName(index);
+    softSoundHandle = platform::SoftSound::load(path);
+    soundHandle = platform::Sound::createFromSoftSound(softSoundHandle, kPlaybackBuffers);
+}
+
+void Music::play(int) { platform::Sound::playLooping(soundHandle); }
+
+void Music::stop(int) { platform::Sound::stop(soundHandle); }
+
+void Music::releaseTrack() {
+    platform::Sound::release(soundHandle);
+    platform::SoftSound::release(softSoundHandle);
+    soundHandle = -1;
+    softSoundHandle = -1;
+}

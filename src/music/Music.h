@@ -1,0 +1,38 @@
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "resource/Singleton.h"
+
+// The tracks of the PlayList folder, and the one track loaded for a game.
+class Music : public Singleton<Music> {
+    friend class Singleton<Music>;
+
+public:
+    static const std::string& noItem();  // "項目無し", one shared object
+
+    void load() {}
+    int getNum() const { return num; }
+    const std::string& getName(int index) const;
+
+    void loadSound(int index);
+    void play(int index);
+    void stop(int index);
+    int getSoundHandle() const { return soundHandle; }
+    int getSoftSoundHandle() const { return softSoundHandle; }
+
+    // Scans a folder into a fresh list; the constructor scans "PlayList".
+    void scan(const std::string& folder);
+
+private:
+    Music();
+    ~Music() override;
+    void releaseTrack();
+
+    int soundHandle = -1;
+    int softSoundHandle = -1;
+    int num = 0;
+    std::list<std::string> nameList;
+    std::string folder;
+};

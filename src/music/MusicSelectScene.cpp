@@ -1,0 +1,69 @@
+#include "music/MusicSelectScene.h"
+
+#include <string>
+
+#include "app/Pad.h"
+#include "app/PadInput.h"
+#include "music/Music.h"
+#include "platform/Graphics.h"
+#include "platform/Text.h"
+
+using namespace platform;
+
+namespace {
+// The list scrolls once the marker passes these rows, so tracks stay in view around it.
+constexpr int kScrollDownRow = 10;
+constexpr int kScrollUpRow = 10;
+const std::string kSeparator(82, '-');
+}  // namespace
+
+MusicSelectScene::MusicSelectScene(IOnSceneChangedListener* listener, const Parameter& parameter)
+    : AbstractScene(listener, parameter) {}
+
+void MusicSelectScene::moveDown(int trackCount) {
+    if (trackCount <= kRows || cursor <= kScrollDownRow)
+        ++cursor;
+    else if (trackCount > offset + kRows)
+        ++offset;
+    else
+        ++cursor;
+}
+
+void MusicSelectScene::moveUp(int trackCount) {
+    if (trackCount <= kRows || cursor >= kScrollUpRow)
+        --cursor;
+    else if (offset > 0)
+        --offset;
+    else
+        --cursor;
+}
+
+void MusicSelectScene::update() {
+    const Pad& pad = Pad::getInstance();
+    const Music& music = Music::getInstance();
+    if (pad.get(Down) == 1) moveDown(music.getNum());
+    if (pad.get(Up) == 1) moveUp(music.getNum());
+    if (cursor == -1) cursor = 0;
+    if (cursor == kRows) cursor = kRows - 1;
+
+    if (pad.get(Fire) == 1) {
+        int chosen = cursor + offset;
+        // Rows past the end show the no-item text and cannot be chosen.
+        if (&music.getName(chosen) == &Music::noItem()) return;
+        Parameter parameter;
+        parameter.set("MusicNum", chosen);
+        listener->onSceneChanged(Game, parameter, false);
+    }
+}
+
+void MusicSelectScene::draw() {
+    const Color white = Graphics::color(255, 255, 255);
+    Text::setFontSize(16);
+    Text::draw(100, 100, "音楽選択画面", white);
+    const Music& music = Music::getInstance();
+    for (int row = 0; row < kRows; ++row) {
+        Text::draw(100, 150 + 30 * row, music.getName(offset + row), white);
+        Text::draw(90, 162 + 30 * row, kSeparator, white);
+    }
+    Text::draw(50, 150 + 30 * cursor, ">>", white);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/AbstractScene.h"
+
+// Twenty rows of the playlist, a scrolling marker, and the choice of a track.
+class MusicSelectScene : public AbstractScene {
+public:
+    static constexpr int kRows = 20;
+
+    MusicSelectScene(IOnSceneChangedListener* listener, const Parameter& parameter);
+    void update() override;
+    void draw() override;
+
+    int getCursor() const { return cursor; }
+    int getOffset() const { return offset; }
+
+private:
+    void moveDown(int trackCount);
+    void moveUp(int trackCount);
+
+    int cursor = 0;  // screen row of the marker
+    int offset = 0;  // playlist index shown in row 0
+};

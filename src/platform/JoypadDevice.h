@@ -1,0 +1,14 @@
+#pragma once
+
+namespace platform {
+
+// The first joypad as a bit set: bit 0 down, 1 left, 2 right, 3 up (stick or hat,
+// with a dead zone; a diagonal sets two bits), bit 4 + k for button k.
+// 0 while none is connected; pads may come and go while the game runs.
+class JoypadDevice {
+public:
+    static int readFirstPad();
+    static void setHeadlessBits(int bits);
+};
+
+}  // namespace platform

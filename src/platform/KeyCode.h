@@ -1,0 +1,20 @@
+#pragma once
+
+namespace platform {
+
+// Key codes of the classic PC scan-code set (0..255) that the game indexes keys by.
+enum KeyCode : int {
+    KeyEscape = 0x01,
+    KeyReturn = 0x1C,
+    KeyLeftControl = 0x1D,
+    KeyLeftShift = 0x2A,
+    KeyZ = 0x2C,
+    KeyX = 0x2D,
+    KeyC = 0x2E,
+    KeyUp = 0xC8,
+    KeyLeft = 0xCB,
+    KeyRight = 0xCD,
+    KeyDown = 0xD0,
+};
+
+}  // namespace platform

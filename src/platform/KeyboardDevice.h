@@ -1,0 +1,17 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace platform {
+
+// The whole keyboard as 256 down flags indexed by KeyCode values.
+// Headless, the keys are whatever a test set.
+class KeyboardDevice {
+public:
+    static void readState(std::array<std::uint8_t, 256>& down);
+    static void setHeadlessKey(int code, bool down);
+    static void releaseAllHeadlessKeys();
+};
+
+}  // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Text printed here is drawn over the picture, from the top left, at every
+// later present; it is echoed to stderr as well.
+class ScreenLog {
+public:
+    static void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static const std::vector<std::string>& lines();
+    static void clear();
+};
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// A whole track decoded into memory, at its own sample rate and channel count.
+class SoftSound {
+public:
+    // -1 when nothing decodes (the reason goes to stderr, naming the file).
+    static int load(const std::string& path);
+    static int release(int handle);
+    static int getFormat(int handle, int* sampleRate, int* channels, std::int64_t* frames);
+
+    // Magnitude spectrum of `sampleCount` frames (a power of two, 256..16384) from
+    // `firstSample`; channel -1 mixes all channels. The output is zero-filled first,
+    // then the N/2 bin magnitudes (normalised by N/2) are spread evenly over `outLength`.
+    // Near the end of the track a shorter power-of-two window is used, not below 256.
+    // Returns 0, or -1 on failure (output zeros; unchanged for an invalid handle).
+    static int spectrum(int handle, int channel, std::int64_t firstSample, int sampleCount,
+                        float* out, int outLength);
+};
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+
+#include "resource/Singleton.h"
+
+// Every stand-alone picture and the background movie, loaded once at start-up.
+// A failed load leaves -1, which the platform refuses to draw.
+class Image : public Singleton<Image> {
+    friend class Singleton<Image>;
+
+public:
+    static constexpr int kPlayerFrames = 23;
+
+    void load() {}
+    int getPlayer(int index) const { return player[index]; }
+    int getTitle() const { return title; }
+    int getBoss() const { return boss; }
+    int getBossHp() const { return bossHp; }
+    int getBossHpRing() const { return bossHpRing; }
+    int getHitMark() const { return hitMark; }
+    int getMovie() const { return movie; }
+
+private:
+    Image();
+
+    std::array<int, kPlayerFrames> player{};
+    int title;
+    int boss;
+    int bossHp;
+    int bossHpRing;
+    int hitMark;
+    int movie;
+};

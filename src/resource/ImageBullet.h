@@ -1,0 +1,26 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "resource/BulletSize.h"
+#include "resource/Singleton.h"
+
+// The bullet vocabulary: 17 types in 8 colours, loaded with the first bullet.
+class ImageBullet : public Singleton<ImageBullet> {
+    friend class Singleton<ImageBullet>;
+
+public:
+    static constexpr unsigned kTypeCount = 17;
+    static constexpr unsigned kColorCount = 8;
+
+    // Out of range ends the program; unsigned, so negatives fail the same test.
+    int get(unsigned type, unsigned color) const;
+    const wh_t& getSize(unsigned type) const;
+
+private:
+    ImageBullet();
+
+    std::vector<std::array<int, kColorCount>> pictures;
+    std::vector<wh_t> sizes;
+};

@@ -1,0 +1,17 @@
+#include "resource/MaskImage.h"
+
+#include "platform/MaskScreen.h"
+
+using platform::MaskScreen;
+
+MaskImage::MaskImage() {
+    MaskScreen::create();
+    // Scenes draw unmasked until the boss asks for the block.
+    MaskScreen::setEnabled(false);
+    maskBlock50 = MaskScreen::loadMask("dat/image/boss/MaskBlock50.png");
+}
+
+int MaskImage::getMaskBlock50() const {
+    if (!MaskScreen::isEnabled()) MaskScreen::setEnabled(true);
+    return maskBlock50;
+}

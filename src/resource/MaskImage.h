@@ -1,0 +1,17 @@
+#pragma once
+
+#include "resource/Singleton.h"
+
+// The mask screen and the block the boss cuts into its HP ring with.
+class MaskImage : public Singleton<MaskImage> {
+    friend class Singleton<MaskImage>;
+
+public:
+    void load() {}
+    // Switches the mask screen's use on; the caller switches it off when done.
+    int getMaskBlock50() const;
+
+private:
+    MaskImage();
+    int maskBlock50;
+};
