@@ -61,31 +61,31 @@ def ellipse_path(ctx, cx, cy, rx, ry):
 
 def kome(ctx, w, h, rgb, _):
     cx, cy = w / 2, h / 2
-    for k, alpha in ((3, 0.12), (2, 0.2), (1, 0.3)):
-        ellipse_path(ctx, cx, cy, 5.5 + k, 12.0 + k)
+    for k, alpha in ((2.5, 0.12), (1.7, 0.2), (0.9, 0.3)):
+        ellipse_path(ctx, cx, cy, 5.0 + k, 11.5 + k)
         ctx.set_source_rgba(*rgb, alpha)
         ctx.fill()
-    ellipse_path(ctx, cx, cy, 5.5, 12.0)
+    ellipse_path(ctx, cx, cy, 5.0, 11.5)
     ctx.set_source_rgba(*rgb, 1)
     ctx.fill()
-    ellipse_path(ctx, cx, cy, 3.0, 8.5)
+    ellipse_path(ctx, cx, cy, 2.6, 8.0)
     ctx.set_source_rgba(*whiten(rgb, 0.9), 1)
     ctx.fill()
 
 
 def umaibo(ctx, w, h, rgb, _):
     cx = w / 2
-    ctx.move_to(cx, 9)
-    ctx.line_to(cx, h - 9)
+    ctx.move_to(cx, 11)
+    ctx.line_to(cx, h - 11)
     neon_stroke(ctx, rgb, 8, 9, core=0.0)
-    for y in range(14, h - 13, 6):  # ridges along the stick
+    for y in range(15, h - 14, 6):  # ridges along the stick
         ctx.move_to(cx - 3.5, y)
         ctx.line_to(cx + 3.5, y)
         ctx.set_source_rgba(*whiten(rgb, 0.5), 0.9)
         ctx.set_line_width(1.2)
         ctx.stroke()
-    ctx.move_to(cx, 10)
-    ctx.line_to(cx, h - 10)
+    ctx.move_to(cx, 12)
+    ctx.line_to(cx, h - 12)
     ctx.set_source_rgba(1, 1, 1, 0.95)
     ctx.set_line_width(2.4)
     ctx.stroke()
@@ -131,8 +131,8 @@ def ame(ctx, w, h, rgb, _):
         ctx.curve_to(cx - r, centre_y - r * 1.2, cx - r * 0.2, tip_y + reach * 0.3, cx, tip_y)
         ctx.close_path()
 
-    halo(ctx, cx, h - 20, 15, rgb, 0.45)
-    drop(5, h - 18, 10.5)
+    halo(ctx, cx, h - 20, 14, rgb, 0.45)
+    drop(6, h - 18, 10.5)
     ctx.set_source_rgba(*rgb, 1)
     ctx.fill_preserve()
     neon_stroke(ctx, rgb, 1.2, 3, core=0.4, layers=3)
@@ -153,7 +153,7 @@ def odama(ctx, w, h, rgb, _):
 
 def laser(ctx, w, h, rgb, _):
     across = cairo.LinearGradient(0, 0, w, 0)
-    for x, colour, alpha in ((0.0, rgb, 0), (0.18, rgb, 0.25), (0.32, rgb, 0.9),
+    for x, colour, alpha in ((0.08, rgb, 0), (0.2, rgb, 0.25), (0.32, rgb, 0.9),
                              (0.42, whiten(rgb, 0.8), 1), (0.5, (1, 1, 1), 1)):
         across.add_color_stop_rgba(x, *colour, alpha)
         across.add_color_stop_rgba(1 - x, *colour, alpha)
@@ -166,7 +166,7 @@ def laser(ctx, w, h, rgb, _):
 
 def ofuda(ctx, w, h, rgb, _):
     x, y, pw, ph = 7, 4, w - 14, h - 8
-    halo(ctx, w / 2, h / 2, 16, rgb, 0.45)
+    halo(ctx, w / 2, h / 2, 13.5, rgb, 0.5)
     rounded_rect_path(ctx, x, y, pw, ph, 1.5)
     ctx.set_source_rgba(*whiten(rgb, 0.88), 1)
     ctx.fill_preserve()
@@ -183,7 +183,7 @@ def ofuda(ctx, w, h, rgb, _):
 def star(ctx, w, h, rgb, _):
     cx, cy = w / 2, h / 2 + 1
     points = star_points(5, 13, 5.6)
-    halo(ctx, cx, cy, 16, rgb, 0.35)
+    halo(ctx, cx, cy, 15, rgb, 0.35)
     polygon_path(ctx, cx, cy, points)
     ctx.set_source_rgba(*rgb, 1)
     ctx.fill_preserve()

@@ -5,7 +5,7 @@ import math
 from picture_kit import CYAN, MAGENTA, halo, neon_stroke, new_canvas, orb, polygon_path, save
 
 FRAME_W, FRAME_H = 40, 56
-SHIP_X, SHIP_Y = 20, 23
+SHIP_X, SHIP_Y = 20, 22
 NOZZLE_Y = 15  # below the ship centre
 
 # Right half of the hull, nose to tail; the left half mirrors it.
@@ -23,29 +23,23 @@ def hull_half(ctx, side, roll):
     polygon_path(ctx, 0, 0, points)
 
 
-def flame(ctx, length, brightness):
-    """Exhaust plume from the nozzle, hot white at the root."""
+def plume(ctx, x, y, length, width, brightness, direction=1):
+    """Exhaust plume from (x, y), hot white at the root; direction 1 points down, -1 up."""
     if length <= 0:
         return
-    y0 = NOZZLE_Y - 1
-    halo(ctx, 0, y0 + length * 0.4, length * 0.55 + 3, CYAN, 0.35 * brightness)
-    for width, colour, alpha in ((4.2, CYAN, 0.8), (2.2, (0.85, 1, 1), 1.0)):
+    ctx.save()
+    ctx.translate(x, y)
+    ctx.scale(1, direction)
+    halo(ctx, 0, length * 0.4, length * 0.55 + width * 0.7, CYAN, 0.35 * brightness)
+    for w, colour, alpha in ((width, CYAN, 0.8), (width * 0.52, (0.85, 1, 1), 1.0)):
         ctx.new_path()
-        ctx.move_to(-width, y0)
-        ctx.curve_to(-width, y0 + length * 0.5, -0.5, y0 + length * 0.8, 0, y0 + length)
-        ctx.curve_to(0.5, y0 + length * 0.8, width, y0 + length * 0.5, width, y0)
+        ctx.move_to(-w, 0)
+        ctx.curve_to(-w, length * 0.5, -0.5, length * 0.8, 0, length)
+        ctx.curve_to(0.5, length * 0.8, w, length * 0.5, w, 0)
         ctx.close_path()
         ctx.set_source_rgba(*colour, alpha * brightness)
         ctx.fill()
-
-
-def retro_jets(ctx, strength):
-    """Forward-pointing jets beside the nose: the ship is braking into a downward move."""
-    for side in (-1, 1):
-        halo(ctx, side * 5.5, -12, 4.5, CYAN, 0.5 * strength)
-        ctx.move_to(side * 5.5, -10)
-        ctx.line_to(side * 5.5, -10 - 5 * strength)
-        neon_stroke(ctx, CYAN, 1.2, 1.5, alpha=strength, core=0.7, layers=2)
+    ctx.restore()
 
 
 def ship_frame(roll, flame_len, flame_glow=1.0, retro=0.0, blink=0):
@@ -53,9 +47,7 @@ def ship_frame(roll, flame_len, flame_glow=1.0, retro=0.0, blink=0):
     surface, ctx = new_canvas(FRAME_W, FRAME_H)
     ctx.translate(SHIP_X, SHIP_Y)
     ctx.rotate(math.radians(7) * roll)  # nose turns into the move
-    flame(ctx, flame_len, flame_glow)
-    if retro > 0:
-        retro_jets(ctx, retro)
+    plume(ctx, 0, NOZZLE_Y - 1, flame_len, 4.2, flame_glow)
     ctx.save()
     ctx.scale(1 - 0.3 * abs(roll), 1)
     for side in (-1, 1):
@@ -73,6 +65,8 @@ def ship_frame(roll, flame_len, flame_glow=1.0, retro=0.0, blink=0):
     spine = roll * 2.5
     orb(ctx, spine, -5, 4.2, MAGENTA, core=0.3, rim=0.6)  # cockpit
     ctx.restore()
+    for side in (-1, 1):  # forward jets beside the nose: braking into a downward move
+        plume(ctx, side * 6.5, -5, 7 * retro, 1.7, retro, direction=-1)
     return surface
 
 
@@ -85,16 +79,16 @@ def player_frames():
     for i in range(3):
         n, p = i + 1, PULSE[i]
         frames += [
-            (f"seishi{n}.png", ship_frame(0, 8 * p, 0.8, blink=i % 2)),
-            (f"hidari2-{n}.png", ship_frame(-1, 9 * p, 0.9, blink=i % 2)),
-            (f"migi2-{n}.png", ship_frame(1, 9 * p, 0.9, blink=i % 2)),
-            (f"shita2-{n}.png", ship_frame(0, 3.5 * p, 0.55, retro=0.8 + 0.2 * p, blink=i % 2)),
-            (f"ue2-{n}.png", ship_frame(0, 15 * p, 1.0, blink=i % 2)),
-            (f"hidari1-{n}.png", ship_frame(-(n / 4), 8.5, 0.85)),
-            (f"migi1-{n}.png", ship_frame(n / 4, 8.5, 0.85)),
+            (f"seishi{n}.png", ship_frame(0, 9 * p, 0.8, blink=i % 2)),
+            (f"hidari2-{n}.png", ship_frame(-1, 10.5 * p, 0.9, blink=i % 2)),
+            (f"migi2-{n}.png", ship_frame(1, 10.5 * p, 0.9, blink=i % 2)),
+            (f"shita2-{n}.png", ship_frame(0, 4 * p, 0.55, retro=0.7 + 0.3 * p, blink=i % 2)),
+            (f"ue2-{n}.png", ship_frame(0, 17 * p, 1.0, blink=i % 2)),
+            (f"hidari1-{n}.png", ship_frame(-(n / 4), 9.5, 0.85)),
+            (f"migi1-{n}.png", ship_frame(n / 4, 9.5, 0.85)),
         ]
-    frames += [("shita1.png", ship_frame(0, 5.5, 0.7, retro=0.45)),
-               ("ue1.png", ship_frame(0, 11.5, 0.9))]
+    frames += [("shita1.png", ship_frame(0, 6, 0.7, retro=0.45)),
+               ("ue1.png", ship_frame(0, 13, 0.9))]
     return frames
 
 

@@ -1,0 +1,168 @@
+#!/usr/bin/python3
+"""Starts the real game under Xvfb, presses keys like a player and checks screenshots."""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image, ImageChops, ImageStat
+from Xlib import X, display, protocol
+
+GAME, SOURCE_DIR = sys.argv[1], sys.argv[2]
+WIDTH, HEIGHT = 1280, 960
+failures = []
+
+
+def check(condition, message):
+    print(("ok   " if condition else "FAIL ") + message, flush=True)
+    if not condition:
+        failures.append(message)
+
+
+class Xserver:
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"],
+            pass_fds=[write_end], stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            self.name = ":" + pipe.readline().strip()
+        self.env = dict(os.environ, DISPLAY=self.name, SDL_AUDIODRIVER="dummy")
+        return self
+
+    def __exit__(self, *_):
+        self.process.terminate()
+        self.process.wait()
+
+
+class Game:
+    def __init__(self, xserver):
+        self.x = xserver
+        self.process = subprocess.Popen([GAME], cwd=SOURCE_DIR, env=xserver.env)
+        self.window = self._wait_for_window()
+
+    def _wait_for_window(self):
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            found = subprocess.run(["xdotool", "search", "--name", "^Kestrava$"], env=self.x.env,
+                                   capture_output=True, text=True).stdout.split()
+            if found:
+                return int(found[0])
+            if self.process.poll() is not None:
+                raise RuntimeError(f"the game exited with {self.process.returncode} before showing a window")
+            time.sleep(0.2)
+        raise RuntimeError("no window titled Kestrava appeared")
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], env=self.x.env, check=True)
+
+    def press(self, key):
+        # Held across a few frames: the game reads the keyboard once a frame.
+        self.xdotool("windowfocus", "--sync", str(self.window))
+        self.xdotool("keydown", key)
+        time.sleep(0.12)
+        self.xdotool("keyup", key)
+        time.sleep(0.12)
+
+    def screenshot(self):
+        with tempfile.NamedTemporaryFile(suffix=".png") as shot:
+            subprocess.run(["import", "-window", str(self.window), shot.name], env=self.x.env, check=True)
+            return Image.open(shot.name).convert("RGB").copy()
+
+    def close_window(self):
+        # What a window manager sends when the user clicks the close button.
+        connection = display.Display(self.x.name)
+        window = connection.create_resource_object("window", self.window)
+        protocols = connection.intern_atom("WM_PROTOCOLS")
+        delete = connection.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(event, event_mask=X.NoEventMask)
+        connection.flush()
+        connection.close()
+
+    def exit_code(self, timeout=10):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            return "still running"
+
+
+def bright_pixels(image, box, threshold=200):
+    region = image.crop(box).convert("L")
+    return sum(1 for value in region.getdata() if value >= threshold)
+
+
+def difference(image, reference, box):
+    return ImageStat.Stat(ImageChops.difference(image.crop(box), reference.crop(box))).mean
+
+
+def text_rows_wider_than(image, pixels):
+    """Rows of the music list whose text reaches further right than `pixels`."""
+    wide = 0
+    for row in range(20):
+        top = 150 + 30 * row
+        if bright_pixels(image, (100 + pixels, top, 900, top + 16)) > 5:
+            wide += 1
+    return wide
+
+
+def title_to_music_select_and_close(xserver):
+    game = Game(xserver)
+    title = Image.open(os.path.join(SOURCE_DIR, "dat/image/board/title.png")).convert("RGB")
+    time.sleep(3)  # past frame 121, when the frame rate first shows
+    shots = [game.screenshot()]
+    for _ in range(6):
+        time.sleep(0.25)
+        shots.append(game.screenshot())
+    first = shots[0]
+    check(first.size == (WIDTH, HEIGHT), f"window is {WIDTH}x{HEIGHT}: {first.size}")
+    picture_area = (200, 100, 1080, 860)
+    check(max(difference(first, title, picture_area)) < 6, "the title picture fills the window")
+    prompt_area = (500, 915, 780, 940)
+    check(max(bright_pixels(shot, prompt_area) for shot in shots) > 40, "the prompt is drawn and pulses")
+    check(len({bright_pixels(shot, prompt_area) for shot in shots}) > 1, "the prompt's opacity changes")
+    check(bright_pixels(first, (0, 0, 70, 18)) > 20, "the frame rate shows in the top-left corner")
+
+    game.press("z")
+    select = game.screenshot()
+    check(max(difference(select, title, picture_area)) > 20, "Z leaves the title picture")
+    check(bright_pixels(select, (100, 100, 200, 118)) > 40, "the music select heading is drawn")
+    tracks = [name for name in os.listdir(os.path.join(SOURCE_DIR, "PlayList")) if name.lower().endswith(".mp3")]
+    check(text_rows_wider_than(select, 80) == len(tracks) > 0,
+          f"the {len(tracks)} shipped tracks are listed ({text_rows_wider_than(select, 80)} long rows)")
+    check(bright_pixels(select, (50, 150, 75, 166)) > 5, "the marker starts on row 0")
+    game.press("Down")
+    moved = game.screenshot()
+    check(bright_pixels(moved, (50, 150, 75, 166)) == 0 and bright_pixels(moved, (50, 180, 75, 196)) > 5,
+          "Down moves the marker to row 1")
+
+    game.close_window()
+    check(game.exit_code() == 0, "closing the window exits with 0")
+
+
+def resized_window_stretches_the_picture(xserver):
+    game = Game(xserver)
+    time.sleep(1)
+    game.xdotool("windowsize", "--sync", str(game.window), "640", "480")
+    time.sleep(0.5)
+    small = game.screenshot()
+    check(small.size == (640, 480), f"the window was resized: {small.size}")
+    title = Image.open(os.path.join(SOURCE_DIR, "dat/image/board/title.png")).convert("RGB").resize((640, 480))
+    check(max(difference(small, title, (100, 50, 540, 430))) < 12, "the picture is stretched to the window")
+    game.process.send_signal(signal.SIGTERM)
+    check(game.exit_code() == 0, "SIGTERM closes the game with 0")
+
+
+with Xserver() as xserver:
+    for scenario in (title_to_music_select_and_close, resized_window_stretches_the_picture):
+        print(f"-- {scenario.__name__}", flush=True)
+        try:
+            scenario(xserver)
+        except Exception as error:  # a scenario that cannot run is a failure, not a crash of the suite
+            check(False, f"{scenario.__name__}: {error}")
+
+sys.exit(1 if failures else 0)

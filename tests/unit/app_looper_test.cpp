@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "HeadlessPlatform.h"
+#include "SceneTestSupport.h"
+#include "app/Looper.h"
+#include "app/TitleScene.h"
+#include "music/MusicSelectScene.h"
+#include "platform/Clock.h"
+#include "platform/KeyCode.h"
+#include "platform/ScreenLog.h"
+#include "platform/Window.h"
+
+using namespace platform;
+
+namespace {
+// The real Looper, frame by frame, in the headless platform with a driven clock.
+class LooperTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureHeadlessPlatform();
+        ASSERT_EQ(chdir(KESTRAVA_SOURCE_DIR), 0);  // where dat/ and PlayList/ are
+        Clock::drive(0);
+        releaseAllInput();
+    }
+    void TearDown() override {
+        releaseAllInput();
+        Clock::useRealTime();
+    }
+    void frame() {
+        Window::clear();
+        looper.loop();
+    }
+    void frameWithKey(int key) {
+        KeyboardDevice::setHeadlessKey(key, true);
+        frame();
+        KeyboardDevice::setHeadlessKey(key, false);
+        frame();
+    }
+
+    Looper looper;
+};
+
+std::uint32_t pixelAt(int x, int y) {
+    std::vector<std::uint32_t> pixels;
+    EXPECT_TRUE(Window::readPixels(pixels));
+    return pixels.at(static_cast<std::size_t>(y) * Window::width() + x) & 0xFFFFFF;
+}
+}  // namespace
+
+TEST_F(LooperTest, TitleThenMusicSelectThenGameStackUp) {
+    ASSERT_EQ(looper.depth(), 1u);
+    auto* title = dynamic_cast<TitleScene*>(looper.currentScene());
+    ASSERT_NE(title, nullptr);
+    frame();
+    frame();
+    EXPECT_EQ(title->getCounter(), 2);
+
+    frameWithKey(KeyZ);
+    ASSERT_EQ(looper.depth(), 2u);
+    EXPECT_NE(dynamic_cast<MusicSelectScene*>(looper.currentScene()), nullptr);
+    EXPECT_EQ(title->getCounter(), 2);  // frozen below the music select
+
+    frameWithKey(KeyReturn);
+    EXPECT_EQ(looper.depth(), 3u);  // the shipped tracks make row 0 a real track
+}
+
+TEST_F(LooperTest, NewSceneIsDrawnInTheFrameItIsPushed) {
+    frame();
+    std::uint32_t titlePixel = pixelAt(640, 400);
+    KeyboardDevice::setHeadlessKey(KeyZ, true);
+    frame();
+    // The music select scene draws text on black: the title picture is gone at once.
+    EXPECT_NE(pixelAt(640, 400), titlePixel);
+    EXPECT_EQ(pixelAt(640, 400), 0u);
+}
+
+TEST_F(LooperTest, ClearingRequestLeavesOneFreshTitle) {
+    looper.onSceneChanged(MusicSelect, Parameter(), false);
+    Parameter game;
+    game.set("MusicNum", 0);
+    looper.onSceneChanged(Game, game, false);
+    ASSERT_EQ(looper.depth(), 3u);
+    looper.onSceneChanged(Title, Parameter(), true);
+    ASSERT_EQ(looper.depth(), 1u);
+    auto* title = dynamic_cast<TitleScene*>(looper.currentScene());
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->getCounter(), 0);
+}
+
+TEST_F(LooperTest, FrameRateShowsFromFrame121) {
+    for (int i = 0; i < 120; ++i) frame();
+    EXPECT_NE(looper.getFps().getAverage(), 0.0f);
+    EXPECT_NEAR(looper.getFps().getAverage(), 60.0f, 1.0f);
+}
+
+using LooperDeathTest = LooperTest;
+
+TEST_F(LooperDeathTest, UnknownSceneShowsTheMessageAndExits99) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // The window "closes" after the message has been on screen for a while.
+            Window::closeAfterPresents(3);
+            looper.onSceneChanged(static_cast<SceneId>(7), Parameter(), false);
+        },
+        ::testing::ExitedWithCode(99), "異常が発生しました。\nあるはずのないシーンが呼ばれました\nLooper::onSceneChanged");
+}
