@@ -201,17 +201,19 @@ def hp_ring():
     return surface
 
 
+# About a dozen dots overlap at any point of the gauge under additive blending; this peak keeps
+# their sum short of white.
 HP_DOT_PEAK_ALPHA = 0.13
 
 
 def hp_dot():
-    """12x24 gauge dot. Its top faces the boss, so the gauge is cyan inside, magenta outside.
-    1801 of these overlap under additive blending: the peak stays low on purpose."""
+    """12x24 gauge dot. Its top faces the boss, so the gauge is cyan inside, magenta outside."""
     h, w = 24, 12
     y, x = np.mgrid[0:h, 0:w] + 0.5
     u, v = (x - w / 2) / (w / 2), (y - h / 2) / (h / 2)
     d2 = u * u + v * v
-    alpha = HP_DOT_PEAK_ALPHA * np.clip(np.exp(-1.8 * d2) - np.exp(-1.8), 0, None) / (1 - math.exp(-1.8))
+    falloff = (np.exp(-1.8 * d2) - math.exp(-1.8)) / (1 - math.exp(-1.8))  # 1 centre, 0 at the rim
+    alpha = HP_DOT_PEAK_ALPHA * np.clip(falloff, 0, None)
     outward = np.clip((v + 1) / 2, 0, 1)[..., None]
     rgb = np.array(CYAN) * (1 - outward) + np.array(MAGENTA) * outward
     rgb = rgb + (1 - rgb) * np.exp(-4 * d2)[..., None] * 0.3  # whiter in the middle
@@ -254,7 +256,8 @@ def check_written(outdir):
 
 
 def main():
-    outdir = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    repo_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    outdir = sys.argv[1] if len(sys.argv) > 1 else repo_root
     save(title(), outdir, "dat/image/board/title.png")
     save(boss(), outdir, "dat/image/boss/00.png")
     save(hp_ring(), outdir, "dat/image/boss/hpRing.png")
