@@ -1,17 +1,26 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
+
+struct DecodedTrack;
 
 // A whole track decoded into memory, at its own sample rate and channel count.
 class SoftSound {
 public:
     // -1 when nothing decodes (the reason goes to stderr, naming the file).
     static int load(const std::string& path);
+    // Samples made elsewhere (interleaved 16-bit, 1 or 2 channels, at least 256 frames);
+    // -1 when they do not fit that.
+    static int createFromSamples(int sampleRate, int channels, std::vector<std::int16_t> samples);
     static int release(int handle);
     static int getFormat(int handle, int* sampleRate, int* channels, std::int64_t* frames);
+    // Bytes the decoded samples take in memory, -1 for an invalid handle.
+    static std::int64_t memoryBytes(int handle);
 
     // Magnitude spectrum of `sampleCount` frames (a power of two, 256..16384) from
     // `firstSample`; channel -1 mixes all channels. The output is zero-filled first,
@@ -20,6 +29,9 @@ public:
     // Returns 0, or -1 on failure (output zeros; unchanged for an invalid handle).
     static int spectrum(int handle, int channel, std::int64_t firstSample, int sampleCount,
                         float* out, int outLength);
+
+    // The samples behind a handle, shared with whoever plays them; null for an invalid handle.
+    static std::shared_ptr<const DecodedTrack> track(int handle);
 };
 
 }  // namespace platform

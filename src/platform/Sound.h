@@ -4,15 +4,19 @@
 
 namespace platform {
 
-// A playable sound made from a soft sound. Every operation refuses -1 with -1.
+// A playable sound made from a soft sound; it shares the soft sound's samples, which stay
+// alive while the sound exists even if the soft sound is released. Every operation
+// refuses -1 (and any unknown handle) with -1. Without an audio device sounds play
+// silently: the position still advances in real time.
 class Sound {
 public:
+    // `bufferCount` is accepted for callers that ask for it; the whole track is in memory.
     static int createFromSoftSound(int softSoundHandle, int bufferCount);
     static int release(int handle);
     // Returns at once; plays from the beginning and loops forever.
     static int playLooping(int handle);
-    static int stop(int handle);
-    // What the listener hears now, in the track's own sample frames.
+    static int stop(int handle);  // the position stays where it stopped
+    // What the listener hears now, in the track's own sample frames (0 before the first play).
     static std::int64_t position(int handle);
 };
 

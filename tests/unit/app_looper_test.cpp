@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 #include "HeadlessPlatform.h"
 #include "SceneTestSupport.h"
 #include "app/Looper.h"
 #include "app/TitleScene.h"
+#include "music/Music.h"
 #include "music/MusicSelectScene.h"
 #include "platform/Clock.h"
 #include "platform/KeyCode.h"
@@ -20,9 +23,12 @@ class LooperTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureHeadlessPlatform();
-        ASSERT_EQ(chdir(KESTRAVA_SOURCE_DIR), 0);  // where dat/ and PlayList/ are
+        // The game's own folder, with dat/ and PlayList/, before anything loads.
+        ASSERT_EQ(chdir(KESTRAVA_SOURCE_DIR), 0);
+        Music::getInstance().scan("PlayList");  // other tests may have pointed it elsewhere
         Clock::drive(0);
         releaseAllInput();
+        looper.emplace();
     }
     void TearDown() override {
         releaseAllInput();
@@ -30,7 +36,7 @@ protected:
     }
     void frame() {
         Window::clear();
-        looper.loop();
+        looper->loop();
     }
     void frameWithKey(int key) {
         KeyboardDevice::setHeadlessKey(key, true);
@@ -39,7 +45,7 @@ protected:
         frame();
     }
 
-    Looper looper;
+    std::optional<Looper> looper;
 };
 
 std::uint32_t pixelAt(int x, int y) {
@@ -50,20 +56,20 @@ std::uint32_t pixelAt(int x, int y) {
 }  // namespace
 
 TEST_F(LooperTest, TitleThenMusicSelectThenGameStackUp) {
-    ASSERT_EQ(looper.depth(), 1u);
-    auto* title = dynamic_cast<TitleScene*>(looper.currentScene());
+    ASSERT_EQ(looper->depth(), 1u);
+    auto* title = dynamic_cast<TitleScene*>(looper->currentScene());
     ASSERT_NE(title, nullptr);
     frame();
     frame();
     EXPECT_EQ(title->getCounter(), 2);
 
     frameWithKey(KeyZ);
-    ASSERT_EQ(looper.depth(), 2u);
-    EXPECT_NE(dynamic_cast<MusicSelectScene*>(looper.currentScene()), nullptr);
+    ASSERT_EQ(looper->depth(), 2u);
+    EXPECT_NE(dynamic_cast<MusicSelectScene*>(looper->currentScene()), nullptr);
     EXPECT_EQ(title->getCounter(), 2);  // frozen below the music select
 
     frameWithKey(KeyReturn);
-    EXPECT_EQ(looper.depth(), 3u);  // the shipped tracks make row 0 a real track
+    EXPECT_EQ(looper->depth(), 3u);  // the shipped tracks make row 0 a real track
 }
 
 TEST_F(LooperTest, NewSceneIsDrawnInTheFrameItIsPushed) {
@@ -77,22 +83,22 @@ TEST_F(LooperTest, NewSceneIsDrawnInTheFrameItIsPushed) {
 }
 
 TEST_F(LooperTest, ClearingRequestLeavesOneFreshTitle) {
-    looper.onSceneChanged(MusicSelect, Parameter(), false);
+    looper->onSceneChanged(MusicSelect, Parameter(), false);
     Parameter game;
     game.set("MusicNum", 0);
-    looper.onSceneChanged(Game, game, false);
-    ASSERT_EQ(looper.depth(), 3u);
-    looper.onSceneChanged(Title, Parameter(), true);
-    ASSERT_EQ(looper.depth(), 1u);
-    auto* title = dynamic_cast<TitleScene*>(looper.currentScene());
+    looper->onSceneChanged(Game, game, false);
+    ASSERT_EQ(looper->depth(), 3u);
+    looper->onSceneChanged(Title, Parameter(), true);
+    ASSERT_EQ(looper->depth(), 1u);
+    auto* title = dynamic_cast<TitleScene*>(looper->currentScene());
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->getCounter(), 0);
 }
 
 TEST_F(LooperTest, FrameRateShowsFromFrame121) {
     for (int i = 0; i < 120; ++i) frame();
-    EXPECT_NE(looper.getFps().getAverage(), 0.0f);
-    EXPECT_NEAR(looper.getFps().getAverage(), 60.0f, 1.0f);
+    EXPECT_NE(looper->getFps().getAverage(), 0.0f);
+    EXPECT_NEAR(looper->getFps().getAverage(), 60.0f, 1.0f);
 }
 
 using LooperDeathTest = LooperTest;
@@ -103,7 +109,7 @@ TEST_F(LooperDeathTest, UnknownSceneShowsTheMessageAndExits99) {
         {
             // The window "closes" after the message has been on screen for a while.
             Window::closeAfterPresents(3);
-            looper.onSceneChanged(static_cast<SceneId>(7), Parameter(), false);
+            looper->onSceneChanged(static_cast<SceneId>(7), Parameter(), false);
         },
         ::testing::ExitedWithCode(99), "異常が発生しました。\nあるはずのないシーンが呼ばれました\nLooper::onSceneChanged");
 }

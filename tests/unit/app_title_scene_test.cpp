@@ -45,6 +45,9 @@ TEST_F(TitleSceneTest, HeldZDoesNotStartUntilPressedAgain) {
     scene.update();
     scene.update();
     EXPECT_TRUE(listener.requests.empty());
+    KeyboardDevice::setHeadlessKey(KeyZ, false);
+    readInput();
+    scene.update();
     tapKey(scene, KeyZ);
     EXPECT_EQ(listener.requests.size(), 1u);
 }

@@ -45,9 +45,9 @@ TEST(Playlist, OutOfRangeNamesAreTheSharedNoItemText) {
 
 TEST(Playlist, MissingOrEmptyFolderSaysSearchFailed) {
     TempFolder folder;
+    Music& music = Music::getInstance();  // made first: it scans the working folder
     for (const std::string& path : {folder.string() + "/missing", folder.string()}) {
         platform::ScreenLog::clear();
-        Music& music = Music::getInstance();
         music.scan(path);
         EXPECT_EQ(music.getNum(), 0) << path;
         EXPECT_EQ(music.getName(0), "項目無し");
@@ -58,8 +58,8 @@ TEST(Playlist, MissingOrEmptyFolderSaysSearchFailed) {
 TEST(Playlist, OnlyFoldersMatchingIsEmptyAndQuiet) {
     TempFolder folder;
     folder.makeFolder("album.mp3");
-    platform::ScreenLog::clear();
     Music& music = Music::getInstance();
+    platform::ScreenLog::clear();
     music.scan(folder.string());
     EXPECT_EQ(music.getNum(), 0);
     EXPECT_FALSE(logSaysSearchFailed());

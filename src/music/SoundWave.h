@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+#include "game/Task.h"
+
+// The per-frame analyser: an FFT of the loaded track at its playback position, and for
+// every spectrum entry how many analyses in a row its magnitude has risen. The arrays it
+// works on are shared by the whole process and keep their values from game to game.
+class SoundWave : public Task {
+public:
+    static constexpr int SPECTRUM_SIZE = 16384;
+
+    // One analysis of the track loaded in Music, at what the listener hears now.
+    bool update() override;
+    void draw() override;
+
+    // Rise counter of entry i (0..SPECTRUM_SIZE-1, not checked).
+    static int getRiseCount(int i);
+    // Magnitude of entry i at the latest analysis.
+    static float getSpectrum(int i);
+
+    // One analysis of any soft sound at `position` (sample frames): what update() runs.
+    // A failed position (negative) changes no magnitude, so nothing rises.
+    static void analyze(int softSoundHandle, std::int64_t position);
+};

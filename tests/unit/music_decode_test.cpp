@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <vector>
+
+#include "AudioTestSupport.h"
+#include "TempFolder.h"
+#include "platform/SoftSound.h"
+
+namespace {
+
+using platform::SoftSound;
+
+struct Decoded {
+    int handle = -1;
+    int rate = 0;
+    int channels = 0;
+    std::int64_t frames = 0;
+};
+
+Decoded load(const std::string& path) {
+    Decoded d;
+    d.handle = SoftSound::load(path);
+    SoftSound::getFormat(d.handle, &d.rate, &d.channels, &d.frames);
+    return d;
+}
+
+// The FFT bin of the loudest frequency, one second into the track (or from its start).
+int peakBin(const Decoded& d) {
+    std::vector<float> spectrum(16384);
+    std::int64_t first = std::min<std::int64_t>(d.rate / 2, d.frames - 16384);
+    EXPECT_EQ(SoftSound::spectrum(d.handle, -1, first, 16384, spectrum.data(), 16384), 0);
+    return peakIndex(spectrum) / 2;
+}
+
+std::vector<char> readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeBytes(const std::filesystem::path& path, const std::vector<char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct GoodTrack {
+    const char* file;
+    int rate;
+    int channels;
+    double seconds;
+    int extraFrames;  // encoder delay and padding a decoder can not trim without a LAME header
+};
+
+const GoodTrack kGoodTracks[] = {
+    {"tone_44k_stereo_cbr_id3v1.mp3", 44100, 2, 1.5, 0},
+    {"tone_48k_stereo_vbr_xing.mp3", 48000, 2, 1.5, 0},
+    {"tone_22k_mono_cbr_id3v2.mp3", 22050, 1, 1.5, 2304},  // 32 kbit/s frames: too small for it
+    {"tone_44k_mono_vbr_cover.mp3", 44100, 1, 1.5, 0},
+    {"tone_44k_stereo_no_header.mp3", 44100, 2, 1.5, 2304},
+    // The second half is a 22.05 kHz stream: it is converted, so it lasts its own second.
+    {"rate_change_44k_then_22k.mp3", 44100, 1, 2.0, 6912},
+};
+
+TEST(SoftSoundDecode, EveryKindOfTrackKeepsItsRateChannelsLengthAndPitch) {
+    for (const GoodTrack& track : kGoodTracks) {
+        SCOPED_TRACE(track.file);
+        Decoded d = load(audioFixture(track.file));
+        ASSERT_GE(d.handle, 0);
+        EXPECT_EQ(d.rate, track.rate);
+        EXPECT_EQ(d.channels, track.channels);
+        const std::int64_t expected = std::llround(track.rate * track.seconds);
+        EXPECT_GE(d.frames, expected);
+        EXPECT_LE(d.frames, expected + track.extraFrames);
+        // 440 Hz lands in the bin nearest to it.
+        EXPECT_NEAR(peakBin(d), 440.0 * 16384 / d.rate, 1.0);
+        // The samples are kept once, in 16 bits, with little slack.
+        const std::int64_t decodedBytes = d.frames * d.channels * 2;
+        EXPECT_GE(SoftSound::memoryBytes(d.handle), decodedBytes);
+        EXPECT_LE(SoftSound::memoryBytes(d.handle), decodedBytes + decodedBytes / 8);
+        EXPECT_EQ(SoftSound::release(d.handle), 0);
+    }
+}
+
+struct BadTrack {
+    const char* file;
+    const char* reason;
+};
+
+TEST(SoftSoundDecode, FilesWithoutATrackAreRefusedWithOneLineNamingFileAndReason) {
+    const BadTrack kBadTracks[] = {
+        {"bad_empty.mp3", "empty"},
+        {"bad_random_bytes.mp3", "no MPEG audio"},
+        {"bad_png_renamed.mp3", "no MPEG audio"},
+        {"bad_id3_only.mp3", "no MPEG audio"},
+        {"bad_too_short.mp3", "only 101 samples"},
+        {"missing.mp3", "No such file"},
+    };
+    for (const BadTrack& bad : kBadTracks) {
+        SCOPED_TRACE(bad.file);
+        const std::string path = audioFixture(bad.file);
+        testing::internal::CaptureStderr();
+        int handle = SoftSound::load(path);
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(handle, -1);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said.find(bad.reason), std::string::npos) << said;
+    }
+}
+
+TEST(SoftSoundDecode, DamagedOrTruncatedTrackKeepsWhatDecodes) {
+    const std::vector<char> whole = readBytes(audioFixture("tone_44k_stereo_cbr_id3v1.mp3"));
+    ASSERT_GT(whole.size(), 12000u);
+    TempFolder folder;
+
+    std::vector<char> firstHalf(whole.begin(), whole.begin() + whole.size() / 2);
+    writeBytes(folder.path() / "truncated.mp3", firstHalf);
+    std::vector<char> damaged = whole;
+    std::mt19937 random(3);
+    for (size_t i = whole.size() / 3; i < whole.size() / 3 + 600; ++i) damaged[i] = static_cast<char>(random());
+    writeBytes(folder.path() / "damaged.mp3", damaged);
+
+    const std::int64_t full = 66150;  // 1.5 s at 44.1 kHz
+    struct Case {
+        const char* file;
+        double minShare, maxShare;
+    };
+    for (Case c : {Case{"truncated.mp3", 0.4, 0.6}, Case{"damaged.mp3", 0.9, 1.05}}) {
+        SCOPED_TRACE(c.file);
+        Decoded d = load((folder.path() / c.file).string());
+        ASSERT_GE(d.handle, 0);
+        EXPECT_GE(d.frames, full * c.minShare);
+        EXPECT_LE(d.frames, full * c.maxShare);
+        EXPECT_NEAR(peakBin(d), 440.0 * 16384 / 44100, 1.0);
+        SoftSound::release(d.handle);
+    }
+}
+
+TEST(SoftSoundDecode, NamesAreBytesWhateverTheirEncoding) {
+    TempFolder folder;
+    const auto path = folder.path() / "\xff\xfe Ton\xe9.mp3";  // not UTF-8
+    writeBytes(path, readBytes(audioFixture("tone_22k_mono_cbr_id3v2.mp3")));
+    Decoded d = load(path.string());
+    EXPECT_GE(d.handle, 0);
+    EXPECT_EQ(d.rate, 22050);
+    SoftSound::release(d.handle);
+}
+
+TEST(SoftSoundHandles, ReleasedHandlesAreDeadAndNeverReused) {
+    int first = SoftSound::createFromSamples(44100, 1, steadySine(44100, 1000, {440}));
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(SoftSound::release(first), 0);
+    EXPECT_EQ(SoftSound::release(first), -1);
+    EXPECT_EQ(SoftSound::getFormat(first, nullptr, nullptr, nullptr), -1);
+    int second = SoftSound::createFromSamples(44100, 1, steadySine(44100, 1000, {440}));
+    EXPECT_NE(second, first);
+    SoftSound::release(second);
+}
+
+TEST(SoftSoundHandles, SamplesThatAreNotATrackAreRefused) {
+    struct Case {
+        int rate, channels;
+        size_t samples;
+    };
+    for (Case c : {Case{0, 1, 1000}, Case{44100, 0, 1000}, Case{44100, 3, 999}, Case{44100, 2, 1001},
+                   Case{44100, 1, 255}, Case{44100, 2, 510}}) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " ch, " << c.samples);
+        EXPECT_EQ(SoftSound::createFromSamples(c.rate, c.channels, std::vector<std::int16_t>(c.samples)), -1);
+    }
+}
+
+}  // namespace

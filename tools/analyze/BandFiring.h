@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "music/SoundWave.h"
+
+// The five bands the boss's pattern routines test, and how often each would fire at each
+// difficulty level over a track.
+class BandFiring {
+public:
+    static constexpr int kBands = 5;
+    static constexpr int kBandWidth = SoundWave::SPECTRUM_SIZE / kBands;  // entries 0..16379 in use
+    static constexpr int kLevels = 16;
+    static constexpr int kMaxTrigger = kLevels - 1;  // a level fires at trigger 15 - level
+
+    // Bit `level` of band b is set when an entry of band b has a rise counter equal to
+    // that level's trigger, in the latest analysis.
+    using Levels = std::array<std::uint16_t, kBands>;
+    static Levels firingLevels();
+    static bool fires(const Levels& levels, int band, int level) { return levels[band] >> level & 1; }
+
+    void add(const Levels& levels);
+    std::int64_t frames() const { return frames_; }
+    std::int64_t count(int band, int level) const { return counts_[band][level]; }
+
+private:
+    std::int64_t frames_ = 0;
+    std::array<std::array<std::int64_t, kLevels>, kBands> counts_{};
+};
