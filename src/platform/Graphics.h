@@ -23,6 +23,8 @@ public:
     static int getImageSize(int handle, int* width, int* height);
     // Pixels of a loaded picture as 0xAARRGGBB (for tests and tools).
     static int readImagePixels(int handle, std::uint32_t* argb, int capacity);
+    // Writes 0xAARRGGBB pixels as a PNG file (for tests and tools).
+    static int savePng(const std::string& path, const std::uint32_t* argb, int width, int height);
 
     static int drawImage(int x, int y, int handle, bool transparent);
     // Centred at (x, y), scaled, turned by `angle` radians clockwise on screen.

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The table behind Graphics' integer handles. Handles are never reused, not even
+// after a shutdown, so a stale handle stays unknown instead of naming another picture.
+// Internal to src/platform.
+class ImageStore {
+public:
+    // One loaded file; divided pictures share it.
+    struct Picture {
+        SDL_Surface* pixels = nullptr;  // ARGB8888 copy for reading back
+        SDL_Texture* texture = nullptr;
+        SDL_Texture* opaqueTexture = nullptr;  // made on first opaque draw
+        ~Picture();
+    };
+    struct Image {
+        std::shared_ptr<Picture> picture;
+        SDL_Rect source;
+    };
+
+    static ImageStore& instance();
+
+    // A PNG as an ARGB8888 surface (caller frees), or nullptr with the reason on stderr.
+    static SDL_Surface* loadSurface(const std::string& path);
+
+    // A picture from an ARGB8888 surface, taking ownership; nullptr without a renderer.
+    std::shared_ptr<Picture> makePicture(SDL_Surface* pixels);
+    int add(std::shared_ptr<Picture> picture, const SDL_Rect& source);
+    const Image* find(int handle) const;
+    // The texture to draw: opaqueTexture draws ignore the picture's alpha.
+    SDL_Texture* textureFor(const Image& image, bool transparent);
+    void clear();
+
+private:
+    std::vector<Image> images_;
+    int firstHandle_ = 0;
+};
+
+}  // namespace platform

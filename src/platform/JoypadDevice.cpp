@@ -1,0 +1,20 @@
+#include "platform/JoypadDevice.h"
+
+#include "platform/JoypadConnection.h"
+#include "platform/Window.h"
+
+namespace platform {
+
+namespace {
+int headlessBits = 0;
+}  // namespace
+
+int JoypadDevice::readFirstPad() {
+    // Without a real window the pad is scripted, as the keyboard is.
+    if (Window::isHeadless() || !Window::isInitialized()) return headlessBits;
+    return JoypadConnection::instance().readBits();
+}
+
+void JoypadDevice::setHeadlessBits(int bits) { headlessBits = bits; }
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace platform {
+
+// SDL scancodes (the USB HID usage numbers) to the classic PC key codes of KeyCode.h.
+// Internal to src/platform.
+class KeyCodeTable {
+public:
+    // 0 for keys without a classic code.
+    static int codeFor(int sdlScancode);
+};
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The mask screen behind MaskScreen. Internal to src/platform.
+//
+// Only the bounding rectangle of all mask copies (the dirty rect) can hide
+// anything. While the mask is in use, that part of the back buffer is kept in a
+// snapshot taken before drawing; drawing then goes on normally, and when the
+// mask is set aside again the snapshot is laid back over the drawing with the
+// mask as its opacity: back = drawn * (1 - m) + before * m. Window suspends the
+// mask around clear, present and read-back so each of those sees settled pixels.
+class MaskLayer {
+public:
+    static MaskLayer& instance();
+
+    int create();
+    int setEnabled(bool on);
+    bool isEnabled() const { return enabled_; }
+    int loadMask(const std::string& path);
+    int maskSize(int handle, int* width, int* height) const;
+    int drawMask(int x, int y, int handle, int transfer);
+
+    // Settles drawing done under the mask into the back buffer.
+    void suspend();
+    // Starts masking again if the mask is in use.
+    void resume();
+    void release();
+
+private:
+    struct Mask {
+        int width;
+        int height;
+        std::vector<std::uint8_t> values;
+    };
+    const Mask* find(int handle) const;
+    void upload(const SDL_Rect& area);
+
+    std::vector<Mask> masks_;
+    int firstHandle_ = 0;
+    std::vector<std::uint8_t> screen_;
+    int screenWidth_ = 0;
+    SDL_Texture* maskTexture_ = nullptr;  // alpha = mask value
+    SDL_Texture* snapshot_ = nullptr;
+    SDL_Rect dirty_{0, 0, 0, 0};
+    bool enabled_ = false;
+    bool snapshotTaken_ = false;
+};
+
+}  // namespace platform
