@@ -46,7 +46,14 @@ def envelope(n, attack, decay, sustain, release, hold):
     at_release = np.interp(held, t, env) if n else 0.0
     tail = t > held
     env[tail] = at_release * np.exp(-(t[tail] - held) / max(release, 1e-6))
-    return env
+    return fade_out(env)
+
+
+def fade_out(x, seconds=0.006):
+    """Ramp the last few milliseconds to zero so a cut-off note never clicks."""
+    k = min(len(x), int(seconds * SR))
+    x[len(x) - k:] *= np.linspace(1.0, 0.0, k)
+    return x
 
 
 def vibrato(n, rate=5.5, depth_semitones=0.12, delay=0.15):
@@ -61,9 +68,8 @@ def lowpass_gain(freqs, cutoff, order=2, resonance=0.0):
     """Butterworth-like magnitude with an optional resonant bump at the cutoff."""
     ratio = freqs / np.maximum(cutoff, 1.0)
     gain = 1.0 / np.sqrt(1.0 + ratio ** (2 * order))
-    if resonance:
-        gain = gain * (1.0 + resonance * np.exp(-(np.log2(np.maximum(ratio, 1e-6)) / 0.2) ** 2))
-    return gain
+    bump = np.exp(-(np.log2(np.maximum(ratio, 1e-6)) / 0.2) ** 2)
+    return gain * (1.0 + resonance * bump)
 
 
 def band_gain(freqs, lo, hi, edge=0.08):
@@ -76,11 +82,12 @@ def band_gain(freqs, lo, hi, edge=0.08):
 
 def static_filter(x, gain_of_freq):
     """Whole-signal FFT filter; fine for one-shots and fixed equalisation."""
-    spec = np.fft.rfft(x, axis=0)
-    gain = gain_of_freq(np.fft.rfftfreq(x.shape[0], 1.0 / SR))
+    size = 1 << int(np.ceil(np.log2(x.shape[0])))  # power-of-two FFTs are several times faster
+    spec = np.fft.rfft(x, n=size, axis=0)
+    gain = gain_of_freq(np.fft.rfftfreq(size, 1.0 / SR))
     if x.ndim == 2:
         gain = gain[:, None]
-    return np.fft.irfft(spec * gain, n=x.shape[0], axis=0)
+    return np.fft.irfft(spec * gain, n=size, axis=0)[:x.shape[0]]
 
 
 def moving_filter(x, gain_of, size=2048, hop=512):
@@ -97,7 +104,7 @@ def moving_filter(x, gain_of, size=2048, hop=512):
     chunks = np.fft.irfft(spec, n=size, axis=1) * window
     out = np.zeros_like(padded)
     _overlap_add(out, chunks, hop)
-    return out[size // 2:size // 2 + n] / 1.5  # sqrt-Hann squared overlaps to 1.5 at hop size/4
+    return out[size // 2:size // 2 + n] / 2.0  # sqrt-Hann squared sums to 2 at hop size/4
 
 
 def _overlap_add(out, chunks, hop):
@@ -121,35 +128,36 @@ def sliding_max(x, width):
 
 # --- drums -----------------------------------------------------------------
 
-def kick(rng, punch=1.0, tune=45.0):
+def kick(rng):
+    """Sine swept from 155 Hz down to 45 Hz, lightly saturated, plus a short click."""
     n = int(0.5 * SR)
     t = np.arange(n) / SR
-    freq = tune + 110.0 * punch * np.exp(-t / 0.035)
-    body = np.tanh(1.6 * sine(freq, n) * np.exp(-t / 0.3))
-    click = static_filter(rng.standard_normal(n), lambda f: band_gain(f, 1500, 9000)) * np.exp(-t / 0.004)
-    return 0.9 * body + 0.25 * click
+    body = np.tanh(1.6 * sine(45.0 + 110.0 * np.exp(-t / 0.035), n) * np.exp(-t / 0.3))
+    click = static_filter(rng.standard_normal(n), lambda f: band_gain(f, 1500, 9000))
+    return fade_out(0.9 * body + 0.25 * click * np.exp(-t / 0.004))
 
 
-def snare(rng, tone=185.0):
+def snare(rng):
+    """Two-partial drum tone under a longer band of noise."""
     n = int(0.4 * SR)
     t = np.arange(n) / SR
-    body = (np.sin(2 * np.pi * tone * t) + 0.5 * np.sin(2 * np.pi * tone * 1.8 * t)) * np.exp(-t / 0.05)
+    body = (np.sin(2 * np.pi * 185.0 * t) + 0.5 * np.sin(2 * np.pi * 333.0 * t)) * np.exp(-t / 0.05)
     noise = static_filter(rng.standard_normal(n), lambda f: band_gain(f, 1200, 12000, edge=0.5))
-    return 0.5 * body + 0.6 * noise / np.abs(noise).max() * np.exp(-t / 0.13)
+    return fade_out(0.5 * body + 0.6 * noise / np.abs(noise).max() * np.exp(-t / 0.13))
 
 
 def hat(rng, decay, length):
     n = int(length * SR)
     t = np.arange(n) / SR
     noise = static_filter(rng.standard_normal(n), lambda f: band_gain(f, 7000, 20000, edge=0.6))
-    return noise / np.abs(noise).max() * np.exp(-t / decay)
+    return fade_out(noise / np.abs(noise).max() * np.exp(-t / decay))
 
 
 def crash(rng):
     n = int(2.5 * SR)
     t = np.arange(n) / SR
     noise = static_filter(rng.standard_normal(n), lambda f: band_gain(f, 3500, 20000, edge=0.8))
-    return 0.7 * noise / np.abs(noise).max() * np.exp(-t / 0.9)
+    return fade_out(0.7 * noise / np.abs(noise).max() * np.exp(-t / 0.9))
 
 
 # --- pitched voices ----------------------------------------------------------
@@ -163,9 +171,9 @@ def supersaw(freq, n, rng, detune_cents=9.0):
     return left + 0.7 * centre, right + 0.7 * centre
 
 
-def pluck(freq, n, hold, brightness=1.0):
-    """Saw plus square-ish pulse with a fast decay: arpeggios and stabs."""
-    env = envelope(n, 0.003, 0.09 / brightness, 0.25, 0.08, hold)
+def pluck(freq, n, hold):
+    """Saw minus a half-cycle-shifted saw (a pulse-like tone) with a fast decay: arpeggios."""
+    env = envelope(n, 0.003, 0.09, 0.25, 0.08, hold)
     tone = saw(freq, n) - 0.6 * saw(freq, n, 0.5)
     return tone * env
 
@@ -177,7 +185,7 @@ def bell(freq, n, partials):
     for ratio, level, decay in partials:
         if freq * ratio < 20500:
             out += level * np.sin(2 * np.pi * freq * ratio * t) * np.exp(-t / decay)
-    return out * np.clip(t / 0.002, 0.0, 1.0)
+    return fade_out(out * np.clip(t / 0.002, 0.0, 1.0), 0.3)
 
 
 def lead_voice(freq, n, hold, drive, softness):
@@ -253,7 +261,7 @@ def soft_clip(x, knee=0.8):
     return out
 
 
-def master(stereo, peak_dbfs=-1.0):
+def master(stereo, peak_dbfs=-1.5):
     """Drive so only the top 0.5 % of peaks hit the look-ahead limiter, then normalise."""
     ceiling = 0.9
     stereo = stereo * (ceiling / np.quantile(np.abs(stereo), 0.995))
