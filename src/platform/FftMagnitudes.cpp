@@ -5,7 +5,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <numbers>
 
 namespace platform {
 
@@ -13,7 +12,6 @@ struct FftMagnitudes::Buffers {
     float* input = nullptr;
     fftwf_complex* bins = nullptr;
     float* magnitudes = nullptr;
-    float* window = nullptr;
     fftwf_plan plan = nullptr;
 };
 
@@ -38,16 +36,10 @@ FftMagnitudes::FftMagnitudes(int n) : size_(n), buffers_(std::make_unique<Buffer
     b.input = fftwf_alloc_real(n);
     b.bins = fftwf_alloc_complex(n / 2 + 1);
     b.magnitudes = fftwf_alloc_real(n / 2);
-    b.window = fftwf_alloc_real(n);
     // FFTW_ESTIMATE plans in about a millisecond; measuring would freeze the first fighting
     // frame (and each shorter window near the loop point) for up to a third of a second to
     // gain a few microseconds per transform.
     b.plan = fftwf_plan_dft_r2c_1d(n, b.input, b.bins, FFTW_ESTIMATE);
-    // Hann window: a rectangular cut leaks a loud tone into bins far away, so when that tone
-    // swells its neighbours would rise with it and fire as if they were notes of their own.
-    // Hann's side lobes fall fast and keep a rise within a few bins of the tone.
-    const double step = 2.0 * std::numbers::pi / n;
-    for (int i = 0; i < n; ++i) b.window[i] = static_cast<float>(0.5 - 0.5 * std::cos(step * i));
 }
 
 FftMagnitudes::~FftMagnitudes() {
@@ -56,12 +48,9 @@ FftMagnitudes::~FftMagnitudes() {
     fftwf_free(b.input);
     fftwf_free(b.bins);
     fftwf_free(b.magnitudes);
-    fftwf_free(b.window);
 }
 
 float* FftMagnitudes::input() { return buffers_->input; }
-
-const float* FftMagnitudes::window() const { return buffers_->window; }
 
 const float* FftMagnitudes::transform() {
     Buffers& b = *buffers_;

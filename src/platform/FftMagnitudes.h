@@ -6,6 +6,14 @@ namespace platform {
 
 // Magnitude spectrum of real samples for one power-of-two size. The plan and the
 // buffers are made on the first use of a size and reused, so a transform allocates nothing.
+//
+// The samples are cut with no tapering window, on purpose. The game counts, per bin, how
+// many frames in a row its magnitude rose, with windows that overlap by 95% from frame to
+// frame. Under a tapering window (Hann, say) magnitudes drift so smoothly that even the
+// noise floor of an mp3 gives every band a bin rising for 15 frames on almost every frame,
+// and the boss would fire constantly whatever the music does. A plain cut lets each
+// partial's phase against the window edges jitter its magnitude, so only real, sustained
+// swells make long runs: firing follows the music, and the difficulty level has room to act.
 class FftMagnitudes {
 public:
     static constexpr int kMinSize = 256;
@@ -17,7 +25,6 @@ public:
 
     int size() const { return size_; }
     float* input();                   // size() samples, filled by the caller
-    const float* window() const;      // size() weights the caller applies to its samples
     // Magnitudes of bins 0..size()/2-1 of input(), normalised by size()/2.
     const float* transform();
 

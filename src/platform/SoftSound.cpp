@@ -33,22 +33,21 @@ SoftSoundTable& table() {
     return instance;
 }
 
-// One channel, or the average of both, times the window, into the transform's input.
-void fillWindowedSamples(const DecodedTrack& track, int channel, std::int64_t firstSample,
+// One channel, or the average of both, into the transform's input.
+void fillSamples(const DecodedTrack& track, int channel, std::int64_t firstSample,
                          FftMagnitudes& fft) {
     const int n = fft.size();
     const int channels = track.channels;
     const std::int16_t* source = track.samples.data() + firstSample * channels;
-    const float* window = fft.window();
     float* input = fft.input();
     constexpr float kFullScale = 1.0f / 32768.0f;
     if (channels == 2 && channel < 0) {
         for (int i = 0; i < n; ++i)
-            input[i] = float(source[2 * i] + source[2 * i + 1]) * (kFullScale / 2) * window[i];
+            input[i] = float(source[2 * i] + source[2 * i + 1]) * (kFullScale / 2);
         return;
     }
     source += std::max(channel, 0);
-    for (int i = 0; i < n; ++i) input[i] = source[i * channels] * kFullScale * window[i];
+    for (int i = 0; i < n; ++i) input[i] = source[i * channels] * kFullScale;
 }
 
 // Entry i gets bin i * binCount / outLength, stepped through without a division per entry.
@@ -118,7 +117,7 @@ int SoftSound::spectrum(int handle, int channel, std::int64_t firstSample, int s
     if (n < FftMagnitudes::kMinSize) return -1;
 
     FftMagnitudes& fft = FftMagnitudes::forSize(n);
-    fillWindowedSamples(*track, channel, firstSample, fft);
+    fillSamples(*track, channel, firstSample, fft);
     spreadBins(fft.transform(), n / 2, out, outLength);
     return 0;
 }

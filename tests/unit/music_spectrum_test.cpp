@@ -80,14 +80,14 @@ TEST(SoftSoundSpectrum, RequestsThatCannotBeMetGiveZerosAndInvalidHandlesTouchNo
 }
 
 TEST(SoftSoundSpectrum, MagnitudesAreNormalisedByHalfTheWindowWhateverItsSize) {
-    // A tone centred on a bin at every size; Hann halves a sine's peak: amplitude 0.5 -> 0.25.
+    // A tone centred on a bin at every size: its magnitude is its amplitude, 0.5.
     const double hz = 64.0 * kRate / 256;
     SyntheticTrack track(1, steadySine(kRate, 16384, {hz}));
     for (int n : {256, 1024, 16384}) {
         SCOPED_TRACE(n);
         std::vector<float> out = spectrumOf(track.handle(), -1, 0, n, n / 2);
         EXPECT_EQ(peakIndex(out), 64 * n / 256);
-        EXPECT_NEAR(out[64 * n / 256], 0.25, 0.0025);
+        EXPECT_NEAR(out[64 * n / 256], 0.5, 0.005);
     }
 }
 
