@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/FormattedText.h"
+
 namespace platform {
 
 namespace {
@@ -14,18 +16,10 @@ bool lastLineOpen = false;
 void ScreenLog::print(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list measuring;
-    va_copy(measuring, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measuring);
-    va_end(measuring);
-    if (length < 0) {
-        va_end(args);
-        return;
-    }
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, args);
+    const std::optional<std::string> expanded = FormattedText::expand(format, args);
     va_end(args);
-    text.resize(static_cast<std::size_t>(length));
+    if (!expanded) return;
+    const std::string& text = *expanded;
     std::fputs(text.c_str(), stderr);
 
     std::size_t start = 0;

@@ -3,10 +3,9 @@
 #include <SDL_ttf.h>
 
 #include <cstdarg>
-#include <cstdio>
-#include <vector>
 
 #include "platform/FontBook.h"
+#include "platform/FormattedText.h"
 #include "platform/RenderContext.h"
 #include "platform/TextCache.h"
 #include "platform/Utf8Repair.h"
@@ -55,18 +54,9 @@ int Text::draw(int x, int y, const std::string& text, Color color, Color edgeCol
 int Text::drawFormatted(int x, int y, Color color, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list measuring;
-    va_copy(measuring, args);
-    const int length = std::vsnprintf(nullptr, 0, format, measuring);
-    va_end(measuring);
-    if (length < 0) {
-        va_end(args);
-        return -1;
-    }
-    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-    std::vsnprintf(buffer.data(), buffer.size(), format, args);
+    const std::optional<std::string> text = FormattedText::expand(format, args);
     va_end(args);
-    return draw(x, y, std::string(buffer.data(), static_cast<std::size_t>(length)), color);
+    return text ? draw(x, y, *text, color) : -1;
 }
 
 int Text::width(const std::string& text) {
