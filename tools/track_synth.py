@@ -83,11 +83,11 @@ def band_gain(freqs, lo, hi, edge=0.08):
 def static_filter(x, gain_of_freq):
     """Whole-signal FFT filter; fine for one-shots and fixed equalisation."""
     size = 1 << int(np.ceil(np.log2(x.shape[0])))  # power-of-two FFTs are several times faster
-    spec = np.fft.rfft(x, n=size, axis=0)
+    bins = np.fft.rfft(x, n=size, axis=0)
     gain = gain_of_freq(np.fft.rfftfreq(size, 1.0 / SR))
     if x.ndim == 2:
         gain = gain[:, None]
-    return np.fft.irfft(spec * gain, n=size, axis=0)[:x.shape[0]]
+    return np.fft.irfft(bins * gain, n=size, axis=0)[:x.shape[0]]
 
 
 def moving_filter(x, gain_of, size=2048, hop=512):
@@ -98,10 +98,10 @@ def moving_filter(x, gain_of, size=2048, hop=512):
     padded = np.zeros(frames * hop + size)
     padded[size // 2:size // 2 + n] = x
     idx = np.arange(size)[None, :] + hop * np.arange(frames)[:, None]
-    spec = np.fft.rfft(padded[idx] * window, axis=1)
+    bins = np.fft.rfft(padded[idx] * window, axis=1)
     times = (np.arange(frames) * hop) / SR
-    spec *= gain_of(times[:, None], np.fft.rfftfreq(size, 1.0 / SR)[None, :])
-    chunks = np.fft.irfft(spec, n=size, axis=1) * window
+    bins *= gain_of(times[:, None], np.fft.rfftfreq(size, 1.0 / SR)[None, :])
+    chunks = np.fft.irfft(bins, n=size, axis=1) * window
     out = np.zeros_like(padded)
     _overlap_add(out, chunks, hop)
     return out[size // 2:size // 2 + n] / 2.0  # sqrt-Hann squared sums to 2 at hop size/4
