@@ -12,8 +12,10 @@ int headlessBits = 0;
 int JoypadDevice::readFirstPad() {
     // Without a real window the pad is scripted, as the keyboard is.
     if (Window::isHeadless() || !Window::isInitialized()) return headlessBits;
-    return JoypadConnection::instance().readBits();
+    return readConnectedPad();
 }
+
+int JoypadDevice::readConnectedPad() { return JoypadConnection::instance().readBits(); }
 
 void JoypadDevice::setHeadlessBits(int bits) { headlessBits = bits; }
 

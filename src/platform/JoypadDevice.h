@@ -8,6 +8,8 @@ namespace platform {
 class JoypadDevice {
 public:
     static int readFirstPad();
+    // The connected device itself, even when headless (where readFirstPad is scripted).
+    static int readConnectedPad();
     static void setHeadlessBits(int bits);
 };
 
