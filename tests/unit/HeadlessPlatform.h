@@ -65,6 +65,11 @@ protected:
     }
 };
 
+// Colour, without alpha, of pixel (x, y) of a 1280-wide screen read back.
+inline std::uint32_t rgbAt(const std::vector<std::uint32_t>& pixels, int x, int y) {
+    return pixels[static_cast<std::size_t>(y) * 1280 + x] & 0xFFFFFF;
+}
+
 // Channels of a 0xAARRGGBB pixel.
 inline int redOf(std::uint32_t argb) { return static_cast<int>((argb >> 16) & 0xFF); }
 inline int greenOf(std::uint32_t argb) { return static_cast<int>((argb >> 8) & 0xFF); }

@@ -51,7 +51,7 @@ protected:
 std::uint32_t pixelAt(int x, int y) {
     std::vector<std::uint32_t> pixels;
     EXPECT_TRUE(Window::readPixels(pixels));
-    return pixels.at(static_cast<std::size_t>(y) * Window::width() + x) & 0xFFFFFF;
+    return rgbAt(pixels, x, y);
 }
 }  // namespace
 

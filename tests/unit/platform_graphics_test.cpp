@@ -106,9 +106,7 @@ TEST_F(GraphicsTest, DrawImagePutsTheTopLeftAtThePoint) {
     const int handle = Graphics::loadImage(writeSolidPng(file("r.png"), 6, 4, kRed));
     ASSERT_EQ(Graphics::drawImage(30, 20, handle, true), 0);
     const auto pixels = screen();
-    auto at = [&](int x, int y) {
-        return pixels[static_cast<std::size_t>(y) * kWidth + x] & 0xFFFFFF;
-    };
+    auto at = [&](int x, int y) { return rgbAt(pixels, x, y); };
     EXPECT_EQ(at(30, 20), 0xFF0000u);
     EXPECT_EQ(at(35, 23), 0xFF0000u);
     EXPECT_EQ(at(29, 20), 0u);
@@ -140,7 +138,7 @@ TEST_F(GraphicsTest, RotatedDrawTurnsClockwiseAboutTheCentre) {
             Graphics::drawRotatedImage(100.f, 100.f, c.scale, c.angle, handle, true, c.mirror), 0);
         const auto pixels = screen();
         auto at = [&](int x, int y) {
-            return static_cast<int>(pixels[static_cast<std::size_t>(y) * kWidth + x] & 0xFFFFFF);
+            return static_cast<int>(rgbAt(pixels, x, y));
         };
         const int reach = static_cast<int>(5 * c.scale);
         EXPECT_EQ(at(100, 100 - reach), c.topColor);
@@ -206,9 +204,7 @@ TEST_F(GraphicsTest, OpaqueDrawIgnoresThePicturesAlpha) {
 TEST_F(GraphicsTest, FillRectEndsAreExclusive) {
     ASSERT_EQ(Graphics::fillRect(10, 20, 15, 22, Graphics::color(0, 255, 0)), 0);
     const auto pixels = screen();
-    auto at = [&](int x, int y) {
-        return pixels[static_cast<std::size_t>(y) * kWidth + x] & 0xFFFFFF;
-    };
+    auto at = [&](int x, int y) { return rgbAt(pixels, x, y); };
     EXPECT_EQ(at(10, 20), 0x00FF00u);
     EXPECT_EQ(at(14, 21), 0x00FF00u);
     EXPECT_EQ(at(15, 21), 0u);

@@ -40,16 +40,13 @@ protected:
         return loadMask(name, [argb](int, int) { return argb; });
     }
     void fillRed() { Graphics::fillRect(0, 0, kWidth, kHeight, kRed); }
-    static platform::Color at(const std::vector<std::uint32_t>& pixels, int x, int y) {
-        return pixels[static_cast<std::size_t>(y) * kWidth + x] & 0xFFFFFF;
-    }
 };
 
 TEST_F(MaskTest, UntouchedMaskHidesNothing) {
     fillRed();
     const auto pixels = screen();
     for (int y : {0, 110, 959})
-        for (int x : {0, 120, 1279}) EXPECT_EQ(at(pixels, x, y), kRed) << x << "," << y;
+        for (int x : {0, 120, 1279}) EXPECT_EQ(rgbAt(pixels, x, y), kRed) << x << "," << y;
 }
 
 TEST_F(MaskTest, WhiteBlocksAndBlackLetsThrough) {
@@ -62,11 +59,11 @@ TEST_F(MaskTest, WhiteBlocksAndBlackLetsThrough) {
     Graphics::setBlendMode(platform::BlendAdd, 255);
     Graphics::fillRect(0, 0, kWidth, kHeight, 0x00FF00);
     const auto pixels = screen();
-    EXPECT_EQ(at(pixels, 100, 100), kBlue);
-    EXPECT_EQ(at(pixels, 139, 109), kBlue);
-    EXPECT_EQ(at(pixels, 100, 110), 0xFFFF00u) << "black part of the mask";
-    EXPECT_EQ(at(pixels, 140, 100), 0xFFFF00u);
-    EXPECT_EQ(at(pixels, 99, 105), 0xFFFF00u);
+    EXPECT_EQ(rgbAt(pixels, 100, 100), kBlue);
+    EXPECT_EQ(rgbAt(pixels, 139, 109), kBlue);
+    EXPECT_EQ(rgbAt(pixels, 100, 110), 0xFFFF00u) << "black part of the mask";
+    EXPECT_EQ(rgbAt(pixels, 140, 100), 0xFFFF00u);
+    EXPECT_EQ(rgbAt(pixels, 99, 105), 0xFFFF00u);
 }
 
 TEST_F(MaskTest, MaskValueIsBrightnessTimesOpacity) {
@@ -79,7 +76,7 @@ TEST_F(MaskTest, MaskValueIsBrightnessTimesOpacity) {
     // Half let through: half red over the blue kept underneath.
     EXPECT_NEAR(redOf(pixels[110 * kWidth + 110]), 127, 3);
     EXPECT_NEAR(blueOf(pixels[110 * kWidth + 110]), 128, 3);
-    EXPECT_EQ(at(pixels, 310, 110), kRed) << "transparent white lets through";
+    EXPECT_EQ(rgbAt(pixels, 310, 110), kRed) << "transparent white lets through";
 }
 
 struct TransferCase {
@@ -101,8 +98,8 @@ TEST_P(MaskTransferTest, SkipsThePixelsItShould) {
     ASSERT_EQ(MaskScreen::drawMask(100, 100, halves, c.transfer), 0);
     fillRed();
     const auto pixels = screen();
-    EXPECT_EQ(at(pixels, 105, 110), c.leftBlocked ? kBlue : kRed);
-    EXPECT_EQ(at(pixels, 135, 110), c.rightBlocked ? kBlue : kRed);
+    EXPECT_EQ(rgbAt(pixels, 105, 110), c.leftBlocked ? kBlue : kRed);
+    EXPECT_EQ(rgbAt(pixels, 135, 110), c.rightBlocked ? kBlue : kRed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,25 +120,25 @@ TEST_F(MaskTest, SwitchedOffMaskLetsEverythingDraw) {
     EXPECT_FALSE(MaskScreen::isEnabled());
     Graphics::fillRect(0, 0, kWidth, kHeight, 0x00FF00);
     const auto pixels = screen();
-    EXPECT_EQ(at(pixels, 110, 110), 0x00FF00u);
+    EXPECT_EQ(rgbAt(pixels, 110, 110), 0x00FF00u);
     // And on again: the mask was kept.
     MaskScreen::setEnabled(true);
     fillRed();
     const auto again = screen();
-    EXPECT_EQ(at(again, 110, 110), 0x00FF00u);
-    EXPECT_EQ(at(again, 90, 110), kRed);
+    EXPECT_EQ(rgbAt(again, 110, 110), 0x00FF00u);
+    EXPECT_EQ(rgbAt(again, 90, 110), kRed);
 }
 
 TEST_F(MaskTest, MaskStaysInForceAcrossPresentAndClear) {
     MaskScreen::drawMask(100, 100, solidMask("white.png", kWhite), platform::MaskCopyAll);
     platform::Window::present();
     fillRed();
-    EXPECT_EQ(at(screen(), 110, 110), kBlue);
+    EXPECT_EQ(rgbAt(screen(), 110, 110), kBlue);
     platform::Window::clear();
     fillRed();
     const auto pixels = screen();
-    EXPECT_EQ(at(pixels, 110, 110), 0u) << "cleared to black, then protected";
-    EXPECT_EQ(at(pixels, 90, 110), kRed);
+    EXPECT_EQ(rgbAt(pixels, 110, 110), 0u) << "cleared to black, then protected";
+    EXPECT_EQ(rgbAt(pixels, 90, 110), kRed);
 }
 
 TEST_F(MaskTest, MaskCopiesAreClippedToTheScreen) {
@@ -151,9 +148,9 @@ TEST_F(MaskTest, MaskCopiesAreClippedToTheScreen) {
     EXPECT_EQ(MaskScreen::drawMask(5000, 5000, white, platform::MaskCopyAll), 0);
     fillRed();
     const auto pixels = screen();
-    EXPECT_EQ(at(pixels, 1279, 959), kBlue);
-    EXPECT_EQ(at(pixels, 0, 0), kBlue);
-    EXPECT_EQ(at(pixels, 10, 5), kRed);
+    EXPECT_EQ(rgbAt(pixels, 1279, 959), kBlue);
+    EXPECT_EQ(rgbAt(pixels, 0, 0), kBlue);
+    EXPECT_EQ(rgbAt(pixels, 10, 5), kRed);
 }
 
 TEST_F(MaskTest, BadMasksAreRefused) {
