@@ -39,9 +39,12 @@ class Xserver:
 
 
 class Game:
+    started = []
+
     def __init__(self, xserver):
         self.x = xserver
         self.process = subprocess.Popen([GAME], cwd=SOURCE_DIR, env=xserver.env)
+        Game.started.append(self.process)
         self.window = self._wait_for_window()
 
     def _wait_for_window(self):
@@ -141,7 +144,8 @@ def title_to_music_select_and_close(xserver):
           "Down moves the marker to row 1")
 
     game.close_window()
-    check(game.exit_code() == 0, "closing the window exits with 0")
+    code = game.exit_code()
+    check(code == 0, f"closing the window exits with 0 (got {code})")
 
 
 def resized_window_stretches_the_picture(xserver):
@@ -164,5 +168,10 @@ with Xserver() as xserver:
             scenario(xserver)
         except Exception as error:  # a scenario that cannot run is a failure, not a crash of the suite
             check(False, f"{scenario.__name__}: {error}")
+        finally:
+            for process in Game.started:  # never leave a game behind a failed scenario
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
 
 sys.exit(1 if failures else 0)
