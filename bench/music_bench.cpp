@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "music/SoundWave.h"
-#include "platform/FftMagnitudes.h"
-#include "platform/SoftSound.h"
+#include "platform/audio/FftMagnitudes.h"
+#include "platform/audio/SoftSound.h"
 
 namespace {
 

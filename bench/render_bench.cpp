@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Graphics.h"
-#include "platform/Window.h"
+#include "platform/video/Graphics.h"
+#include "platform/video/Window.h"
 
 using platform::Graphics;
 using platform::Window;

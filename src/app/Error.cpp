@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "platform/Clock.h"
-#include "platform/ScreenLog.h"
-#include "platform/Window.h"
+#include "platform/system/Clock.h"
+#include "platform/text/ScreenLog.h"
+#include "platform/video/Window.h"
 
 void Error::finish(const char* message, const char* functionName, int line) {
     platform::ScreenLog::print("異常が発生しました。\n%s\n%s(%d)", message, functionName, line);

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/Clock.h"
-#include "platform/Graphics.h"
-#include "platform/Text.h"
+#include "platform/system/Clock.h"
+#include "platform/video/Graphics.h"
+#include "platform/text/Text.h"
 
 void Fps::wait() {
     ++frameCounter;

@@ -1,6 +1,6 @@
 #include "app/Keyboard.h"
 
-#include "platform/KeyboardDevice.h"
+#include "platform/input/KeyboardDevice.h"
 
 bool Keyboard::update() {
     std::array<std::uint8_t, kKeyCount> down{};

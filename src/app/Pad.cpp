@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "app/Keyboard.h"
-#include "platform/JoypadDevice.h"
-#include "platform/KeyCode.h"
+#include "platform/input/JoypadDevice.h"
+#include "platform/input/KeyCode.h"
 
 using namespace platform;
 

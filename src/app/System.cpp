@@ -2,7 +2,7 @@
 
 #include "app/Looper.h"
 #include "app/ScreenSize.h"
-#include "platform/Window.h"
+#include "platform/video/Window.h"
 
 using platform::Window;
 

@@ -2,10 +2,10 @@
 
 #include <iterator>
 
-#include "platform/FileSearch.h"
-#include "platform/ScreenLog.h"
-#include "platform/Sound.h"
-#include "platform/SoftSound.h"
+#include "platform/system/FileSearch.h"
+#include "platform/text/ScreenLog.h"
+#include "platform/audio/Sound.h"
+#include "platform/audio/SoftSound.h"
 
 namespace {
 constexpr char kPlayListFolder[] = "PlayList";

@@ -5,8 +5,8 @@
 #include "app/Pad.h"
 #include "app/PadInput.h"
 #include "music/Music.h"
-#include "platform/Graphics.h"
-#include "platform/Text.h"
+#include "platform/video/Graphics.h"
+#include "platform/text/Text.h"
 
 using namespace platform;
 

@@ -1,8 +1,8 @@
 #include "music/SoundWave.h"
 
 #include "music/Music.h"
-#include "platform/SoftSound.h"
-#include "platform/Sound.h"
+#include "platform/audio/SoftSound.h"
+#include "platform/audio/Sound.h"
 
 namespace {
 // Zero at start, written only by the analysis, never cleared.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Graphics.h"
+#include "platform/video/Graphics.h"
 
 using platform::Graphics;
 

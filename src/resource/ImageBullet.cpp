@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/Error.h"
-#include "platform/Graphics.h"
+#include "platform/video/Graphics.h"
 
 namespace {
 struct BulletSheet {

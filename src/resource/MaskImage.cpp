@@ -1,6 +1,6 @@
 #include "resource/MaskImage.h"
 
-#include "platform/MaskScreen.h"
+#include "platform/video/MaskScreen.h"
 
 using platform::MaskScreen;
 

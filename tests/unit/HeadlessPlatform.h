@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Graphics.h"
-#include "platform/MaskScreen.h"
-#include "platform/ScreenLog.h"
-#include "platform/Text.h"
-#include "platform/Window.h"
+#include "platform/video/Graphics.h"
+#include "platform/video/MaskScreen.h"
+#include "platform/text/ScreenLog.h"
+#include "platform/text/Text.h"
+#include "platform/video/Window.h"
 
 // Brings up the off-screen window (1280x960) unless it is already up; needs no display.
 // Safe to call from every test: a test that shut the window down gets a fresh one.

@@ -5,8 +5,8 @@
 #include "app/IOnSceneChangedListener.h"
 #include "app/Keyboard.h"
 #include "app/Pad.h"
-#include "platform/JoypadDevice.h"
-#include "platform/KeyboardDevice.h"
+#include "platform/input/JoypadDevice.h"
+#include "platform/input/KeyboardDevice.h"
 
 // Records the scene changes a scene asks for, instead of making scenes.
 struct RecordingListener : IOnSceneChangedListener {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Fps.h"
-#include "platform/Clock.h"
+#include "platform/system/Clock.h"
 
 using platform::Clock;
 

@@ -2,7 +2,7 @@
 
 #include "SceneTestSupport.h"
 #include "app/PadInput.h"
-#include "platform/KeyCode.h"
+#include "platform/input/KeyCode.h"
 
 using namespace platform;
 

@@ -10,10 +10,10 @@
 #include "app/TitleScene.h"
 #include "music/Music.h"
 #include "music/MusicSelectScene.h"
-#include "platform/Clock.h"
-#include "platform/KeyCode.h"
-#include "platform/ScreenLog.h"
-#include "platform/Window.h"
+#include "platform/system/Clock.h"
+#include "platform/input/KeyCode.h"
+#include "platform/text/ScreenLog.h"
+#include "platform/video/Window.h"
 
 using namespace platform;
 

@@ -9,7 +9,7 @@
 
 #include "AudioTestSupport.h"
 #include "TempFolder.h"
-#include "platform/SoftSound.h"
+#include "platform/audio/SoftSound.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "AudioTestSupport.h"
-#include "platform/AudioDevice.h"
-#include "platform/AudioMixer.h"
-#include "platform/SoftSound.h"
-#include "platform/Sound.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/SoftSound.h"
+#include "platform/audio/Sound.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "TempFolder.h"
 #include "music/Music.h"
-#include "platform/ScreenLog.h"
+#include "platform/text/ScreenLog.h"
 
 namespace {
 bool logSaysSearchFailed() {

@@ -6,7 +6,7 @@
 #include "TempFolder.h"
 #include "music/Music.h"
 #include "music/MusicSelectScene.h"
-#include "platform/KeyCode.h"
+#include "platform/input/KeyCode.h"
 
 using namespace platform;
 

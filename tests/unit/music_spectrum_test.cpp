@@ -5,7 +5,7 @@
 
 #include "AudioTestSupport.h"
 #include "music/SoundWave.h"
-#include "platform/SoftSound.h"
+#include "platform/audio/SoftSound.h"
 
 namespace {
 

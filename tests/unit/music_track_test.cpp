@@ -6,8 +6,8 @@
 #include "TempFolder.h"
 #include "music/Music.h"
 #include "music/SoundWave.h"
-#include "platform/SoftSound.h"
-#include "platform/Sound.h"
+#include "platform/audio/SoftSound.h"
+#include "platform/audio/Sound.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "HeadlessPlatform.h"
 #include "TempFolder.h"
-#include "platform/Graphics.h"
-#include "platform/Window.h"
+#include "platform/video/Graphics.h"
+#include "platform/video/Window.h"
 
 using platform::Graphics;
 

@@ -3,12 +3,12 @@
 #include <functional>
 #include <set>
 
-#include "platform/JoypadDevice.h"
-#include "platform/KeyCode.h"
-#include "platform/KeyCodeTable.h"
-#include "platform/KeyboardDevice.h"
-#include "platform/VirtualJoypad.h"
-#include "platform/Window.h"
+#include "platform/input/JoypadDevice.h"
+#include "platform/input/KeyCode.h"
+#include "platform/input/KeyCodeTable.h"
+#include "platform/input/KeyboardDevice.h"
+#include "platform/input/VirtualJoypad.h"
+#include "platform/video/Window.h"
 #include "HeadlessPlatform.h"
 
 using platform::KeyCodeTable;

@@ -2,9 +2,9 @@
 
 #include "HeadlessPlatform.h"
 #include "TempFolder.h"
-#include "platform/Graphics.h"
-#include "platform/MaskScreen.h"
-#include "platform/Window.h"
+#include "platform/video/Graphics.h"
+#include "platform/video/MaskScreen.h"
+#include "platform/video/Window.h"
 
 using platform::Graphics;
 using platform::MaskScreen;

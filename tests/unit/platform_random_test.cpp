@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/Random.h"
+#include "platform/system/Random.h"
 
 using platform::Random;
 

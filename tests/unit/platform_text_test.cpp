@@ -3,12 +3,12 @@
 #include <string>
 
 #include "HeadlessPlatform.h"
-#include "platform/Graphics.h"
-#include "platform/ScreenLog.h"
-#include "platform/Text.h"
-#include "platform/TextCache.h"
-#include "platform/Utf8Repair.h"
-#include "platform/Window.h"
+#include "platform/video/Graphics.h"
+#include "platform/text/ScreenLog.h"
+#include "platform/text/Text.h"
+#include "platform/text/TextCache.h"
+#include "platform/text/Utf8Repair.h"
+#include "platform/video/Window.h"
 
 using platform::Text;
 

@@ -4,9 +4,9 @@
 
 #include "HeadlessPlatform.h"
 #include "TempFolder.h"
-#include "platform/Graphics.h"
-#include "platform/Text.h"
-#include "platform/Window.h"
+#include "platform/video/Graphics.h"
+#include "platform/text/Text.h"
+#include "platform/video/Window.h"
 
 using platform::Graphics;
 using platform::Window;

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "platform/Graphics.h"
+#include "platform/video/Graphics.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "BandFiring.h"
 #include "SpectrogramPicture.h"
 #include "music/SoundWave.h"
-#include "platform/SoftSound.h"
+#include "platform/audio/SoftSound.h"
 
 namespace {
 

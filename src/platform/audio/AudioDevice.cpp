@@ -1,0 +1,124 @@
+#include "platform/audio/AudioDevice.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+constexpr int kWantedRate = 44100;         // most tracks' own rate, so usually no resampling
+constexpr Uint16 kWantedBufferFrames = 1024;  // about 23 ms: little latency, no crackle
+using SteadyClock = std::chrono::steady_clock;
+
+AudioDevice* opened = nullptr;
+
+}  // namespace
+
+class AudioDevice::Lock {
+public:
+    explicit Lock(std::uint32_t device) : device_(device) {
+        if (device_) SDL_LockAudioDevice(device_);
+    }
+    ~Lock() {
+        if (device_) SDL_UnlockAudioDevice(device_);
+    }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+private:
+    std::uint32_t device_;
+};
+
+AudioDevice& AudioDevice::instance() {
+    static AudioDevice device;
+    return device;
+}
+
+AudioDevice* AudioDevice::ifOpened() { return opened; }
+
+AudioDevice::AudioDevice() {
+    if (!open()) {
+        rate_ = kWantedRate;
+        mixer_ = std::make_unique<AudioMixer>(rate_, true);
+    }
+    opened = this;
+}
+
+AudioDevice::~AudioDevice() {
+    opened = nullptr;
+    if (device_) {
+        SDL_CloseAudioDevice(device_);  // joins the callback thread before the mixer goes
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+}
+
+bool AudioDevice::open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::fprintf(stderr, "kestrava: no audio output (%s); music plays silently\n", SDL_GetError());
+        return false;
+    }
+    SDL_AudioSpec wanted{};
+    wanted.freq = kWantedRate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = 2;
+    wanted.samples = kWantedBufferFrames;
+    wanted.callback = &AudioDevice::fill;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained{};
+    // The device may keep its own rate (the mixer resamples) and buffer size; SDL converts
+    // anything else to float stereo for us.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device_ == 0) {
+        std::fprintf(stderr, "kestrava: no audio device (%s); music plays silently\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    rate_ = obtained.freq;
+    bufferFrames_ = obtained.samples;
+    mixer_ = std::make_unique<AudioMixer>(rate_, false);
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void AudioDevice::fill(void* self, std::uint8_t* stream, int length) {
+    // SDL holds the device lock while it calls this.
+    auto* device = static_cast<AudioDevice*>(self);
+    int frames = length / static_cast<int>(2 * sizeof(float));
+    device->mixer_->render(reinterpret_cast<float*>(stream), frames, SteadyClock::now());
+}
+
+int AudioDevice::add(std::shared_ptr<const DecodedTrack> track) {
+    Lock lock(device_);
+    int id = nextId_++;
+    mixer_->add(id, std::move(track));
+    return id;
+}
+
+bool AudioDevice::remove(int id) {
+    std::shared_ptr<const DecodedTrack> track;
+    {
+        Lock lock(device_);
+        track = mixer_->remove(id);
+    }
+    return track != nullptr;  // the samples, if last held here, are freed outside the lock
+}
+
+bool AudioDevice::play(int id) {
+    Lock lock(device_);
+    return mixer_->play(id, SteadyClock::now());
+}
+
+bool AudioDevice::stop(int id) {
+    Lock lock(device_);
+    return mixer_->stop(id, SteadyClock::now());
+}
+
+std::int64_t AudioDevice::position(int id) {
+    Lock lock(device_);
+    return mixer_->position(id, SteadyClock::now());
+}
+
+}  // namespace platform

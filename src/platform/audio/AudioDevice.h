@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/DecodedTrack.h"
+
+namespace platform {
+
+// The one SDL audio output, opened on first use, that plays the mixer's sounds. Without a
+// usable device the sounds still "play": their positions follow a monotonic clock.
+class AudioDevice {
+public:
+    static AudioDevice& instance();
+    static AudioDevice* ifOpened();  // null until instance() was first called
+
+    bool hasDevice() const { return device_ != 0; }
+    int rate() const { return rate_; }
+    int bufferFrames() const { return bufferFrames_; }  // what SDL hands per callback
+
+    int add(std::shared_ptr<const DecodedTrack> track);  // a new sound id
+    bool remove(int id);
+    bool play(int id);
+    bool stop(int id);
+    std::int64_t position(int id);
+
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+private:
+    AudioDevice();
+    ~AudioDevice();
+    bool open();
+    static void fill(void* self, std::uint8_t* stream, int length);
+
+    class Lock;
+    std::uint32_t device_ = 0;
+    int rate_ = 0;
+    int bufferFrames_ = 0;
+    int nextId_ = 1;
+    std::unique_ptr<AudioMixer> mixer_;
+};
+
+}  // namespace platform

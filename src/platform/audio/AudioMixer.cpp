@@ -1,0 +1,115 @@
+#include "platform/audio/AudioMixer.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// Whole device frames in a span of time, without overflowing over long runs.
+std::int64_t framesIn(std::chrono::steady_clock::duration span, int rate) {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
+    if (ns <= 0) return 0;
+    constexpr std::int64_t kPerSecond = 1'000'000'000;
+    return ns / kPerSecond * rate + ns % kPerSecond * rate / kPerSecond;
+}
+
+}  // namespace
+
+AudioMixer::AudioMixer(int deviceRate, bool silent) : deviceRate_(deviceRate), silent_(silent) {}
+
+void AudioMixer::add(int id, std::shared_ptr<const DecodedTrack> track) {
+    Voice voice;
+    voice.id = id;
+    voice.track = std::move(track);
+    voices_.push_back(std::move(voice));
+}
+
+std::shared_ptr<const DecodedTrack> AudioMixer::remove(int id) {
+    auto it = std::find_if(voices_.begin(), voices_.end(), [id](const Voice& v) { return v.id == id; });
+    if (it == voices_.end()) return nullptr;
+    auto track = std::move(it->track);
+    voices_.erase(it);
+    return track;
+}
+
+AudioMixer::Voice* AudioMixer::find(int id) {
+    for (Voice& voice : voices_)
+        if (voice.id == id) return &voice;
+    return nullptr;
+}
+
+const AudioMixer::Voice* AudioMixer::find(int id) const {
+    return const_cast<AudioMixer*>(this)->find(id);
+}
+
+bool AudioMixer::play(int id, TimePoint now) {
+    Voice* voice = find(id);
+    if (!voice) return false;
+    voice->playing = true;
+    voice->handedFrames = 0;
+    voice->startedAt = now;
+    return true;
+}
+
+bool AudioMixer::stop(int id, TimePoint now) {
+    Voice* voice = find(id);
+    if (!voice) return false;
+    voice->stoppedAt = heardFrames(*voice, now);
+    voice->playing = false;
+    return true;
+}
+
+std::int64_t AudioMixer::heardFrames(const Voice& voice, TimePoint now) const {
+    if (!voice.playing) return voice.stoppedAt;
+    if (silent_) return framesIn(now - voice.startedAt, deviceRate_);
+    if (voice.handedFrames == 0) return 0;
+    // The block handed last is what the device plays now; it drains at the device's rate.
+    std::int64_t unheard =
+        std::max<std::int64_t>(0, lastRenderFrames_ - framesIn(now - lastRenderAt_, deviceRate_));
+    // A driver that asks for several blocks at once has queued them, not played them: no
+    // more can have been heard than the time since the first of them went out.
+    std::int64_t sinceFirstBlock = framesIn(now - voice.firstHandedAt, deviceRate_);
+    return std::clamp<std::int64_t>(voice.handedFrames - unheard, 0, sinceFirstBlock);
+}
+
+std::int64_t AudioMixer::position(int id, TimePoint now) const {
+    const Voice* voice = find(id);
+    if (!voice) return -1;
+    const DecodedTrack& track = *voice->track;
+    return heardFrames(*voice, now) * track.sampleRate / deviceRate_ % track.frames();
+}
+
+void AudioMixer::mixVoice(Voice& voice, float* stereo, int frames, TimePoint now) const {
+    if (voice.handedFrames == 0) voice.firstHandedAt = now;
+    const DecodedTrack& track = *voice.track;
+    const std::int64_t trackFrames = track.frames();
+    const int channels = track.channels;
+    const int right = channels > 1 ? 1 : 0;
+    const std::int16_t* samples = track.samples.data();
+    constexpr float kFullScale = 1.0f / 32768.0f;
+    // Device frame d plays track time d * trackRate / deviceRate, exactly, so the sound never
+    // drifts from its position; between two track frames the sample is interpolated linearly.
+    for (int j = 0; j < frames; ++j) {
+        std::int64_t scaled = (voice.handedFrames + j) * track.sampleRate;
+        std::int64_t index = scaled / deviceRate_ % trackFrames;
+        std::int64_t next = index + 1 == trackFrames ? 0 : index + 1;
+        float weight = static_cast<float>(scaled % deviceRate_) / deviceRate_;
+        const std::int16_t* a = samples + index * channels;
+        const std::int16_t* b = samples + next * channels;
+        stereo[2 * j] += (a[0] + (b[0] - a[0]) * weight) * kFullScale;
+        stereo[2 * j + 1] += (a[right] + (b[right] - a[right]) * weight) * kFullScale;
+    }
+    voice.handedFrames += frames;
+}
+
+void AudioMixer::render(float* stereo, int frames, TimePoint now) {
+    std::fill(stereo, stereo + 2 * frames, 0.0f);
+    for (Voice& voice : voices_)
+        if (voice.playing) mixVoice(voice, stereo, frames, now);
+    for (int i = 0; i < 2 * frames; ++i) stereo[i] = std::clamp(stereo[i], -1.0f, 1.0f);
+    lastRenderAt_ = now;
+    lastRenderFrames_ = frames;
+}
+
+}  // namespace platform

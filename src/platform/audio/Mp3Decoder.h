@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/audio/DecodedTrack.h"
+
+namespace platform {
+
+// Decodes a whole mp3 file into memory. A damaged or truncated file keeps what decodes.
+class Mp3Decoder {
+public:
+    struct Result {
+        std::shared_ptr<DecodedTrack> track;  // null when nothing usable decodes
+        std::string error;                    // why, when track is null
+    };
+
+    // Fewer frames than this cannot be analysed, so such a track is refused.
+    static constexpr std::int64_t kMinFrames = 256;
+
+    // `path` is passed to the system as bytes, whatever its encoding.
+    static Result decodeFile(const std::string& path);
+};
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+#include "platform/audio/SoftSound.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+
+#include "platform/audio/DecodedTrack.h"
+#include "platform/audio/FftMagnitudes.h"
+#include "platform/audio/Mp3Decoder.h"
+
+namespace platform {
+
+namespace {
+
+// Handles are never reused, so a stale handle can not reach a later track.
+struct SoftSoundTable {
+    std::unordered_map<int, std::shared_ptr<const DecodedTrack>> tracks;
+    int nextHandle = 1;
+
+    int add(std::shared_ptr<const DecodedTrack> track) {
+        int handle = nextHandle++;
+        tracks.emplace(handle, std::move(track));
+        return handle;
+    }
+    const DecodedTrack* find(int handle) const {
+        auto it = tracks.find(handle);
+        return it == tracks.end() ? nullptr : it->second.get();
+    }
+};
+
+SoftSoundTable& table() {
+    static SoftSoundTable instance;
+    return instance;
+}
+
+// One channel, or the average of both, into the transform's input.
+void fillSamples(const DecodedTrack& track, int channel, std::int64_t firstSample,
+                         FftMagnitudes& fft) {
+    const int n = fft.size();
+    const int channels = track.channels;
+    const std::int16_t* source = track.samples.data() + firstSample * channels;
+    float* input = fft.input();
+    constexpr float kFullScale = 1.0f / 32768.0f;
+    if (channels == 2 && channel < 0) {
+        for (int i = 0; i < n; ++i)
+            input[i] = float(source[2 * i] + source[2 * i + 1]) * (kFullScale / 2);
+        return;
+    }
+    source += std::max(channel, 0);
+    for (int i = 0; i < n; ++i) input[i] = source[i * channels] * kFullScale;
+}
+
+// Entry i gets bin i * binCount / outLength, stepped through without a division per entry.
+void spreadBins(const float* magnitudes, int binCount, float* out, int outLength) {
+    int bin = 0;
+    std::int64_t remainder = 0;
+    for (int i = 0; i < outLength; ++i) {
+        out[i] = magnitudes[bin];
+        remainder += binCount;
+        while (remainder >= outLength) {
+            remainder -= outLength;
+            ++bin;
+        }
+    }
+}
+
+}  // namespace
+
+int SoftSound::load(const std::string& path) {
+    Mp3Decoder::Result result = Mp3Decoder::decodeFile(path);
+    if (!result.track) {
+        std::fprintf(stderr, "kestrava: cannot use track \"%s\": %s\n", path.c_str(), result.error.c_str());
+        return -1;
+    }
+    return table().add(std::move(result.track));
+}
+
+int SoftSound::createFromSamples(int sampleRate, int channels, std::vector<std::int16_t> samples) {
+    if (sampleRate <= 0 || channels < 1 || channels > 2 || samples.size() % channels != 0) return -1;
+    auto track = std::make_shared<DecodedTrack>();
+    track->sampleRate = sampleRate;
+    track->channels = channels;
+    track->samples = std::move(samples);
+    if (track->frames() < Mp3Decoder::kMinFrames) return -1;
+    return table().add(std::move(track));
+}
+
+int SoftSound::release(int handle) { return table().tracks.erase(handle) == 1 ? 0 : -1; }
+
+int SoftSound::getFormat(int handle, int* sampleRate, int* channels, std::int64_t* frames) {
+    const DecodedTrack* track = table().find(handle);
+    if (!track) return -1;
+    if (sampleRate) *sampleRate = track->sampleRate;
+    if (channels) *channels = track->channels;
+    if (frames) *frames = track->frames();
+    return 0;
+}
+
+std::int64_t SoftSound::memoryBytes(int handle) {
+    const DecodedTrack* track = table().find(handle);
+    if (!track) return -1;
+    return static_cast<std::int64_t>(track->samples.capacity() * sizeof(std::int16_t));
+}
+
+int SoftSound::spectrum(int handle, int channel, std::int64_t firstSample, int sampleCount,
+                        float* out, int outLength) {
+    const DecodedTrack* track = table().find(handle);
+    if (!track || !out || outLength <= 0) return -1;
+    std::fill(out, out + outLength, 0.0f);
+    if (channel < -1 || channel >= track->channels) return -1;
+    if (!FftMagnitudes::isValidSize(sampleCount)) return -1;
+    if (firstSample < 0 || firstSample >= track->frames()) return -1;
+
+    const std::int64_t remaining = track->frames() - firstSample;
+    int n = sampleCount;
+    while (n > remaining) n /= 2;
+    if (n < FftMagnitudes::kMinSize) return -1;
+
+    FftMagnitudes& fft = FftMagnitudes::forSize(n);
+    fillSamples(*track, channel, firstSample, fft);
+    spreadBins(fft.transform(), n / 2, out, outLength);
+    return 0;
+}
+
+std::shared_ptr<const DecodedTrack> SoftSound::track(int handle) {
+    auto it = table().tracks.find(handle);
+    return it == table().tracks.end() ? nullptr : it->second;
+}
+
+}  // namespace platform

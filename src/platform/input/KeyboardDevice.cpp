@@ -1,0 +1,37 @@
+#include "platform/input/KeyboardDevice.h"
+
+#include <SDL.h>
+
+#include "platform/input/KeyCodeTable.h"
+#include "platform/video/Window.h"
+
+namespace platform {
+
+namespace {
+std::array<std::uint8_t, 256> headlessKeys{};
+}  // namespace
+
+void KeyboardDevice::readState(std::array<std::uint8_t, 256>& down) {
+    // Without a real window there is no keyboard to read: tests script the keys.
+    if (Window::isHeadless() || !Window::isInitialized()) {
+        down = headlessKeys;
+        return;
+    }
+    down.fill(0);
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    for (int scancode = 0; scancode < count; ++scancode) {
+        const int code = KeyCodeTable::codeFor(scancode);
+        // Keys sharing a code (the two backslash positions) must not clear each other.
+        if (code != 0 && state[scancode]) down[static_cast<std::size_t>(code)] = 1;
+    }
+}
+
+void KeyboardDevice::setHeadlessKey(int code, bool down) {
+    if (code < 0 || code >= 256) return;
+    headlessKeys[static_cast<std::size_t>(code)] = down ? 1 : 0;
+}
+
+void KeyboardDevice::releaseAllHeadlessKeys() { headlessKeys.fill(0); }
+
+}  // namespace platform

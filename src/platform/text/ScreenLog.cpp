@@ -1,0 +1,46 @@
+#include "platform/text/ScreenLog.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "platform/text/FormattedText.h"
+
+namespace platform {
+
+namespace {
+std::vector<std::string> logLines;
+// A print that did not end in '\n' leaves its line open for the next print.
+bool lastLineOpen = false;
+}  // namespace
+
+void ScreenLog::print(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::optional<std::string> expanded = FormattedText::expand(format, args);
+    va_end(args);
+    if (!expanded) return;
+    const std::string& text = *expanded;
+    std::fputs(text.c_str(), stderr);
+
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string piece = text.substr(start, end - start);
+        if (lastLineOpen)
+            logLines.back() += piece;
+        else
+            logLines.push_back(piece);
+        lastLineOpen = end == std::string::npos;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+}
+
+const std::vector<std::string>& ScreenLog::lines() { return logLines; }
+
+void ScreenLog::clear() {
+    logLines.clear();
+    lastLineOpen = false;
+}
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+#include "platform/text/Text.h"
+
+#include <SDL_ttf.h>
+
+#include <cstdarg>
+
+#include "platform/text/FontBook.h"
+#include "platform/text/FormattedText.h"
+#include "platform/video/RenderContext.h"
+#include "platform/text/TextCache.h"
+#include "platform/text/Utf8Repair.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kDefaultSize = 16;
+int currentSize = kDefaultSize;
+
+void drawTexture(SDL_Texture* texture, int x, int y, int width, int height, Color color) {
+    RenderContext& context = RenderContext::instance();
+    context.applyTo(texture, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+    const SDL_Rect target{x, y, width, height};
+    SDL_RenderCopy(context.renderer(), texture, nullptr, &target);
+}
+
+}  // namespace
+
+int Text::setFontSize(int size) {
+    if (size < 1) return -1;
+    currentSize = size;
+    return 0;
+}
+
+int Text::fontSize() { return currentSize; }
+
+int Text::draw(int x, int y, const std::string& text, Color color, Color edgeColor) {
+    if (!RenderContext::instance().isOpen()) return -1;
+    if (text.empty()) return 0;
+    const bool withEdge = edgeColor != NoEdge;
+    const TextCache::Entry* entry =
+        TextCache::instance().get(Utf8Repair::repair(text), currentSize, withEdge);
+    if (!entry) return -1;
+    if (withEdge) {
+        // The outline is the text grown on every side; centre it on the text.
+        const int dx = (entry->edgeWidth - entry->width) / 2;
+        const int dy = (entry->edgeHeight - entry->height) / 2;
+        drawTexture(entry->edge, x - dx, y - dy, entry->edgeWidth, entry->edgeHeight, edgeColor);
+    }
+    drawTexture(entry->glyphs, x, y, entry->width, entry->height, color);
+    return 0;
+}
+
+int Text::drawFormatted(int x, int y, Color color, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::optional<std::string> text = FormattedText::expand(format, args);
+    va_end(args);
+    return text ? draw(x, y, *text, color) : -1;
+}
+
+int Text::width(const std::string& text) {
+    if (text.empty()) return 0;
+    TTF_Font* font = FontBook::instance().font(currentSize, false);
+    if (!font) return 0;
+    int width = 0;
+    if (TTF_SizeUTF8(font, Utf8Repair::repair(text).c_str(), &width, nullptr) != 0) return 0;
+    return width;
+}
+
+bool Text::hasFont() { return FontBook::instance().hasFont(); }
+
+}  // namespace platform

@@ -1,0 +1,162 @@
+#include "platform/video/Graphics.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "platform/video/ImageStore.h"
+#include "platform/video/RenderContext.h"
+
+namespace platform {
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+bool isMovie(const std::string& path) {
+    static const std::string suffix = ".ogv";
+    if (path.size() < suffix.size()) return false;
+    return std::equal(suffix.begin(), suffix.end(), path.end() - suffix.size(), [](char a, char b) {
+        return a == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+// The texture to draw for a handle, prepared for the current draw state; nullptr refuses.
+SDL_Texture* prepare(int handle, bool transparent, const ImageStore::Image** image) {
+    RenderContext& context = RenderContext::instance();
+    if (!context.isOpen()) return nullptr;
+    *image = ImageStore::instance().find(handle);
+    if (!*image) return nullptr;
+    SDL_Texture* texture = ImageStore::instance().textureFor(**image, transparent);
+    if (!texture) return nullptr;
+    context.applyTo(texture);
+    context.useFilter(texture, context.drawState().filter == FilterBilinear ? SDL_ScaleModeLinear
+                                                                            : SDL_ScaleModeNearest);
+    return texture;
+}
+
+}  // namespace
+
+int Graphics::loadImage(const std::string& path) {
+    // Movies come with the movie player; until then they do not load.
+    if (isMovie(path)) return -1;
+    if (!RenderContext::instance().isOpen()) return -1;
+    SDL_Surface* pixels = ImageStore::loadSurface(path);
+    if (!pixels) return -1;
+    const SDL_Rect whole{0, 0, pixels->w, pixels->h};
+    auto picture = ImageStore::instance().makePicture(pixels);
+    if (!picture) return -1;
+    return ImageStore::instance().add(std::move(picture), whole);
+}
+
+int Graphics::loadDividedImage(const std::string& path, int count, int xCount, int yCount,
+                               int cellWidth, int cellHeight, int* handles) {
+    if (!handles || count <= 0) return -1;
+    std::fill(handles, handles + count, -1);
+    if (xCount <= 0 || yCount <= 0 || cellWidth <= 0 || cellHeight <= 0) return -1;
+    if (count > xCount * yCount || !RenderContext::instance().isOpen()) return -1;
+    SDL_Surface* pixels = ImageStore::loadSurface(path);
+    if (!pixels) return -1;
+    if (pixels->w < xCount * cellWidth || pixels->h < yCount * cellHeight) {
+        SDL_FreeSurface(pixels);
+        return -1;
+    }
+    auto picture = ImageStore::instance().makePicture(pixels);
+    if (!picture) return -1;
+    for (int i = 0; i < count; ++i) {
+        const SDL_Rect cell{(i % xCount) * cellWidth, (i / xCount) * cellHeight, cellWidth,
+                            cellHeight};
+        handles[i] = ImageStore::instance().add(picture, cell);
+    }
+    return 0;
+}
+
+int Graphics::getImageSize(int handle, int* width, int* height) {
+    const ImageStore::Image* image = ImageStore::instance().find(handle);
+    if (!image) return -1;
+    if (width) *width = image->source.w;
+    if (height) *height = image->source.h;
+    return 0;
+}
+
+int Graphics::readImagePixels(int handle, std::uint32_t* argb, int capacity) {
+    const ImageStore::Image* image = ImageStore::instance().find(handle);
+    if (!image || !argb || capacity < image->source.w * image->source.h) return -1;
+    const SDL_Surface* pixels = image->picture->pixels;
+    const SDL_Rect& source = image->source;
+    for (int y = 0; y < source.h; ++y) {
+        const auto* row = static_cast<const Uint8*>(pixels->pixels) +
+                          (source.y + y) * pixels->pitch + source.x * 4;
+        std::memcpy(argb + y * source.w, row, static_cast<std::size_t>(source.w) * 4);
+    }
+    return 0;
+}
+
+int Graphics::savePng(const std::string& path, const std::uint32_t* argb, int width, int height) {
+    if (!argb || width <= 0 || height <= 0) return -1;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(argb), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return -1;
+    const int result = IMG_SavePNG(surface, path.c_str());
+    SDL_FreeSurface(surface);
+    return result == 0 ? 0 : -1;
+}
+
+int Graphics::drawImage(int x, int y, int handle, bool transparent) {
+    const ImageStore::Image* image = nullptr;
+    SDL_Texture* texture = prepare(handle, transparent, &image);
+    if (!texture) return -1;
+    const SDL_Rect target{x, y, image->source.w, image->source.h};
+    return SDL_RenderCopy(RenderContext::instance().renderer(), texture, &image->source, &target) ==
+                   0
+               ? 0
+               : -1;
+}
+
+int Graphics::drawRotatedImage(float x, float y, double scale, double angle, int handle,
+                               bool transparent, bool mirror) {
+    const ImageStore::Image* image = nullptr;
+    SDL_Texture* texture = prepare(handle, transparent, &image);
+    if (!texture) return -1;
+    const float width = static_cast<float>(image->source.w * scale);
+    const float height = static_cast<float>(image->source.h * scale);
+    const SDL_FRect target{x - width / 2, y - height / 2, width, height};
+    // With y pointing down, SDL's clockwise degrees turn the same way as our radians.
+    return SDL_RenderCopyExF(RenderContext::instance().renderer(), texture, &image->source, &target,
+                             angle * kDegreesPerRadian, nullptr,
+                             mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE) == 0
+               ? 0
+               : -1;
+}
+
+int Graphics::fillRect(int x1, int y1, int x2, int y2, Color color) {
+    RenderContext& context = RenderContext::instance();
+    if (!context.isOpen()) return -1;
+    if (x2 <= x1 || y2 <= y1) return 0;
+    context.applyToDrawColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+    const SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
+    return SDL_RenderFillRect(context.renderer(), &rect) == 0 ? 0 : -1;
+}
+
+int Graphics::setBlendMode(int mode, int param) {
+    if (mode != BlendNone && mode != BlendAlpha && mode != BlendAdd) return -1;
+    DrawState& state = RenderContext::instance().drawState();
+    state.blendMode = mode;
+    state.blendParam = std::clamp(param, 0, 255);
+    return 0;
+}
+
+int Graphics::setDrawFilter(int filter) {
+    if (filter != FilterNearest && filter != FilterBilinear) return -1;
+    RenderContext::instance().drawState().filter = filter;
+    return 0;
+}
+
+Color Graphics::color(int r, int g, int b) {
+    auto channel = [](int v) { return static_cast<Color>(std::clamp(v, 0, 255)); };
+    return (channel(r) << 16) | (channel(g) << 8) | channel(b);
+}
+
+}  // namespace platform
