@@ -1,7 +1,10 @@
 #include "music/Music.h"
 
+#include <algorithm>
 #include <iterator>
+#include <vector>
 
+#include "music/TrackOrder.h"
 #include "platform/system/FileSearch.h"
 #include "platform/text/ScreenLog.h"
 #include "platform/audio/Sound.h"
@@ -31,11 +34,12 @@ void Music::scan(const std::string& searchFolder) {
         platform::ScreenLog::print("検索失敗\n");
         return;
     }
-    for (const auto& entry : *entries) {
-        if (entry.isDirectory) continue;
-        nameList.push_back(entry.name);
-        ++num;
-    }
+    std::vector<std::string> names;
+    for (const auto& entry : *entries)
+        if (!entry.isDirectory) names.push_back(entry.name);
+    std::sort(names.begin(), names.end(), TrackOrder::less);
+    nameList.assign(names.begin(), names.end());
+    num = static_cast<int>(names.size());
 }
 
 const std::string& Music::getName(int index) const {
