@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "music/TrackOrder.h"
+#include "resource/GameFolders.h"
 #include "platform/system/FileSearch.h"
 #include "platform/text/ScreenLog.h"
 #include "platform/audio/Sound.h"
 #include "platform/audio/SoftSound.h"
 
 namespace {
-constexpr char kPlayListFolder[] = "PlayList";
 constexpr char kTrackSuffix[] = ".mp3";
 constexpr int kPlaybackBuffers = 3;
 }  // namespace
@@ -21,7 +21,7 @@ const std::string& Music::noItem() {
     return text;
 }
 
-Music::Music() { scan(kPlayListFolder); }
+Music::Music() { scan(GameFolders::playList()); }
 
 Music::~Music() = default;  // the platform's shutdown releases the handles
 
