@@ -56,10 +56,11 @@ int Graphics::loadDividedImage(const std::string& path, int count, int xCount, i
     if (!handles || count <= 0) return -1;
     std::fill(handles, handles + count, -1);
     if (xCount <= 0 || yCount <= 0 || cellWidth <= 0 || cellHeight <= 0) return -1;
-    if (count > xCount * yCount || !RenderContext::instance().isOpen()) return -1;
+    // In 64 bits: counts and sizes from a caller may multiply past int.
+    if (count > std::int64_t{xCount} * yCount || !RenderContext::instance().isOpen()) return -1;
     SDL_Surface* pixels = ImageStore::loadSurface(path);
     if (!pixels) return -1;
-    if (pixels->w < xCount * cellWidth || pixels->h < yCount * cellHeight) {
+    if (pixels->w < std::int64_t{xCount} * cellWidth || pixels->h < std::int64_t{yCount} * cellHeight) {
         SDL_FreeSurface(pixels);
         return -1;
     }

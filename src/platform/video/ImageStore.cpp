@@ -1,9 +1,9 @@
 #include "platform/video/ImageStore.h"
 
-#include <SDL_image.h>
-
 #include <cstdio>
 
+#include "platform/system/ProgramName.h"
+#include "platform/video/PngFile.h"
 #include "platform/video/RenderContext.h"
 
 namespace platform {
@@ -20,15 +20,9 @@ ImageStore& ImageStore::instance() {
 }
 
 SDL_Surface* ImageStore::loadSurface(const std::string& path) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        std::fprintf(stderr, "Cannot load picture %s: %s\n", path.c_str(), IMG_GetError());
-        return nullptr;
-    }
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!argb)
-        std::fprintf(stderr, "Cannot convert picture %s: %s\n", path.c_str(), SDL_GetError());
+    std::string error;
+    SDL_Surface* argb = PngFile::load(path, error);
+    if (!argb) std::fprintf(stderr, "%s: cannot load picture %s: %s\n", ProgramName::get(), path.c_str(), error.c_str());
     return argb;
 }
 
