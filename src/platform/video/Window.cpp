@@ -291,7 +291,6 @@ bool Window::readWindowPixels(std::vector<std::uint32_t>& argb, int* width, int*
     int pictureHeight = 0;
     SDL_RenderGetLogicalSize(renderer, &pictureWidth, &pictureHeight);
     SDL_RenderSetLogicalSize(renderer, 0, 0);
-    SDL_RenderSetViewport(renderer, nullptr);
     argb.resize(static_cast<std::size_t>(*width) * *height);
     const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
                                            argb.data(), *width * 4) == 0;
