@@ -130,7 +130,7 @@ def title_to_music_select_and_close(xserver):
     game = Game(xserver)
     title = Image.open(os.path.join(SOURCE_DIR, "dat/image/board/title.png")).convert("RGB")
     # The frame rate first shows at frame 121: 2 s at full speed, longer on a busy machine.
-    deadline = time.time() + 12
+    deadline = time.time() + 30
     while True:
         time.sleep(1)
         shots = [game.screenshot()]
