@@ -31,7 +31,7 @@ SDL_Texture* prepare(int handle, bool transparent, const ImageStore::Image** ima
     if (!*image) return nullptr;
     SDL_Texture* texture = ImageStore::instance().textureFor(**image, transparent);
     if (!texture) return nullptr;
-    context.applyTo(texture);
+    context.applyTo(texture, 255, 255, 255, !transparent || (*image)->opaque);
     context.useFilter(texture, context.drawState().filter == FilterBilinear ? SDL_ScaleModeLinear
                                                                             : SDL_ScaleModeNearest);
     return texture;

@@ -40,8 +40,21 @@ std::shared_ptr<ImageStore::Picture> ImageStore::makePicture(SDL_Surface* pixels
     return picture;
 }
 
+namespace {
+bool isOpaque(const SDL_Surface& pixels, const SDL_Rect& area) {
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels.pixels) +
+                                                          y * pixels.pitch);
+        for (int x = area.x; x < area.x + area.w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+}  // namespace
+
 int ImageStore::add(std::shared_ptr<Picture> picture, const SDL_Rect& source) {
-    images_.push_back({std::move(picture), source});
+    const bool opaque = picture->pixels && isOpaque(*picture->pixels, source);
+    images_.push_back({std::move(picture), source, opaque});
     return firstHandle_ + static_cast<int>(images_.size()) - 1;
 }
 

@@ -23,6 +23,7 @@ public:
     struct Image {
         std::shared_ptr<Picture> picture;
         SDL_Rect source;
+        bool opaque;  // no pixel of source is even partly transparent
     };
 
     static ImageStore& instance();
