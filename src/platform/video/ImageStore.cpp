@@ -46,6 +46,26 @@ std::shared_ptr<ImageStore::Picture> ImageStore::makePicture(SDL_Surface* pixels
     return picture;
 }
 
+std::shared_ptr<ImageStore::Picture> ImageStore::makeMoviePicture(
+    std::unique_ptr<MovieStream> movie) {
+    SDL_Renderer* renderer = RenderContext::instance().renderer();
+    if (!renderer) return nullptr;
+    // Theora pictures are studio-range BT.601 whatever their size.
+    SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT601);
+    auto picture = std::make_shared<Picture>();
+    picture->texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_IYUV,
+                                         SDL_TEXTUREACCESS_STREAMING, movie->width(),
+                                         movie->height());
+    if (!picture->texture) {
+        std::fprintf(stderr, "Cannot make a movie texture: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(picture->texture, SDL_ScaleModeNearest);
+    picture->movie = std::move(movie);
+    picture->movie->refresh(picture->texture);
+    return picture;
+}
+
 int ImageStore::add(std::shared_ptr<Picture> picture, const SDL_Rect& source) {
     images_.push_back({std::move(picture), source});
     return firstHandle_ + static_cast<int>(images_.size()) - 1;
@@ -59,6 +79,10 @@ const ImageStore::Image* ImageStore::find(int handle) const {
 
 SDL_Texture* ImageStore::textureFor(const Image& image, bool transparent) {
     Picture& picture = *image.picture;
+    if (picture.movie) {
+        picture.movie->refresh(picture.texture);
+        return picture.texture;
+    }
     if (transparent) return picture.texture;
     if (!picture.opaqueTexture) {
         SDL_Surface* opaque = SDL_DuplicateSurface(picture.pixels);
