@@ -66,6 +66,13 @@ TEST_F(MovieTest, OpensAtItsOwnSizeAndDrawsItsFirstFrameUntilPlayed) {
     EXPECT_NEAR(greenOf(pixelAt(640 - 60, 480 - 44)), movieGrey(0), 6) << "scaled draw";
 }
 
+TEST_F(MovieTest, InRealTimeTheFirstDrawAlreadyShowsTheFirstFrame) {
+    Clock::useRealTime();
+    const int handle = Graphics::loadImage(movie);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(frameDrawn(handle), 0);
+}
+
 // The frame shown depends on the driven time alone: every 100 ms the next one,
 // wrapping after the eighth, also across big jumps and when the clock is set back.
 TEST_F(MovieTest, LoopFollowsDrivenTimeAndWraps) {

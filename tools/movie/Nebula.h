@@ -4,8 +4,8 @@
 #include <vector>
 
 // The background movie's picture: a dark, slowly churning nebula over a twinkling
-// starfield. Frame `count` equals frame 0, so the movie loops without a seam.
-// The noise uses only + and *, so the same frame is the same on every machine.
+// starfield. Every motion repeats a whole number of times per loop, so frame
+// `frameCount` would equal frame 0 and the movie loops without a seam.
 class Nebula {
 public:
     Nebula(int width, int height, int frameCount);

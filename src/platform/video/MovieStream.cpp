@@ -47,12 +47,13 @@ void MovieStream::refresh(SDL_Texture* texture) {
         std::unique_lock lock(mutex_);
         wanted_ = due;
         frame = takeNewestUpTo(due);
-        const bool driven = Clock::isDriven();
-        while (!(frame && (frame->sequence == due || !driven))) {
+        // The very first picture is waited for too: the texture holds nothing before it.
+        const bool exact = Clock::isDriven() || shown_ < 0;
+        while (!(frame && (frame->sequence == due || !exact))) {
             if (frame) spare_.push_back(std::move(frame));
             if (mustSeekFor(due)) seek(due);
             changed_.notify_all();
-            if (!driven) break;  // the worker is behind: keep the picture we have
+            if (!exact) break;  // the worker is behind: keep the picture we have
             changed_.wait(lock, [&] { return !ready_.empty(); });
             frame = takeNewestUpTo(due);
         }

@@ -18,7 +18,8 @@ namespace platform {
 // frame due; a worker thread decodes a few frames ahead, so drawing costs the
 // caller one texture upload when the frame changes. With a driven clock the caller
 // waits for the exact frame due, so the picture depends on the driven time alone;
-// in real time it never waits and shows the newest decoded frame that is due.
+// in real time it waits only for the first picture, then shows the newest decoded
+// frame that is due.
 // Internal to src/platform.
 class MovieStream {
 public:
