@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <random>
@@ -16,6 +17,12 @@ using platform::Graphics;
 using platform::Movie;
 
 namespace {
+
+long maxResidentKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 constexpr int kFrames = 8;
 constexpr int kFps = 10;  // 100 ms a frame
@@ -189,11 +196,13 @@ TEST_F(MovieTest, BrokenMoviesGiveMinusOne) {
         {"cut inside the setup header", cut(firstPage + 40)},
         {"Ogg without Theora", oggPage(5, true, {0x01, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0})},
         {"absurd frame size", withIdentification(theoraIdentification(0xFFFF, 0xFFFF, 0))},
+        {"8192 x 8192 frames", withIdentification(theoraIdentification(512, 512, 0))},
         {"4:4:4 pixels", withIdentification(theoraIdentification(4, 3, 3))},
     };
     // The replaced header itself is sound: with the real size it still opens.
     writeBytes(file("same.ogv"), withIdentification(theoraIdentification(4, 3, 0)));
     EXPECT_GE(Graphics::loadImage(file("same.ogv")), 0);
+    const long residentBefore = maxResidentKb();
     for (const auto& c : cases) {
         writeBytes(file("broken.ogv"), c.bytes);
         const int handle = Graphics::loadImage(file("broken.ogv"));
@@ -202,6 +211,7 @@ TEST_F(MovieTest, BrokenMoviesGiveMinusOne) {
         EXPECT_EQ(Graphics::drawImage(0, 0, handle, true), -1) << c.name;
     }
     EXPECT_EQ(Graphics::loadImage(file("missing.ogv")), -1);
+    EXPECT_LT(maxResidentKb() - residentBefore, 64 * 1024) << "frames allocated for a bad header";
 }
 
 // Shutdown stops the decoding threads; the handles die with it.
