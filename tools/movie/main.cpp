@@ -24,7 +24,7 @@ constexpr int kFps = 24;
 constexpr int kSeconds = 20;
 constexpr int kFrames = kFps * kSeconds;
 // Dark, soft pictures: this keeps the 20 s loop at a few megabytes without visible blocks.
-constexpr int kQuality = 44;
+constexpr int kQuality = 50;
 constexpr int kKeyframeInterval = 48;
 
 bool parseInt(const std::string& text, int& value) {
