@@ -68,10 +68,12 @@ void BM_StillBackgroundFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StillBackgroundFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The movie as background, a new frame every time: the upload of that frame
-// is all it should add to the still floor. Between frames (untimed) the worker gets
-// the real time it has in play to decode ahead.
+// The movie as background. Argument 1: a new movie frame every time, so each
+// iteration uploads one (at 24 fps in a 60 Hz game, that is 2 frames in 5); between
+// frames (untimed) the worker gets the real time it has in play to decode ahead.
+// Argument 0: the same movie frame again, the drawing alone.
 void BM_MovieBackgroundFrame(benchmark::State& state) {
+    const bool newFrames = state.range(0) == 1;
     if (!openWindow(state)) return;
     platform::Clock::drive(0);
     const int movie = Graphics::loadImage(kMovie);
@@ -81,15 +83,17 @@ void BM_MovieBackgroundFrame(benchmark::State& state) {
     }
     std::vector<std::uint32_t> pixels;
     for (auto _ : state) {
-        state.PauseTiming();
-        platform::Clock::advance(42);  // the next frame at 24 fps
-        std::this_thread::sleep_for(std::chrono::milliseconds(42));
-        state.ResumeTiming();
+        if (newFrames) {
+            state.PauseTiming();
+            platform::Clock::advance(42);  // the next frame at 24 fps
+            std::this_thread::sleep_for(std::chrono::milliseconds(42));
+            state.ResumeTiming();
+        }
         drawFrame(movie, pixels);
     }
     platform::Clock::useRealTime();
 }
-BENCHMARK(BM_MovieBackgroundFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MovieBackgroundFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The worker's share: decoding one frame of the movie, in order, looping.
 void BM_MovieDecodeFrame(benchmark::State& state) {
