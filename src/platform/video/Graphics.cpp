@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/video/ImageStore.h"
+#include "platform/video/MovieDecoder.h"
+#include "platform/video/MovieStream.h"
 #include "platform/video/RenderContext.h"
 
 namespace platform {
@@ -37,12 +40,25 @@ SDL_Texture* prepare(int handle, bool transparent, const ImageStore::Image** ima
     return texture;
 }
 
+int loadMovie(const std::string& path) {
+    auto decoder = MovieDecoder::open(path);
+    if (!decoder) {
+        std::fprintf(stderr, "Cannot open movie %s (missing, or not Ogg Theora 4:2:0)\n",
+                     path.c_str());
+        return -1;
+    }
+    const SDL_Rect whole{0, 0, decoder->width(), decoder->height()};
+    auto picture =
+        ImageStore::instance().makeMoviePicture(std::make_unique<MovieStream>(std::move(decoder)));
+    if (!picture) return -1;
+    return ImageStore::instance().add(std::move(picture), whole);
+}
+
 }  // namespace
 
 int Graphics::loadImage(const std::string& path) {
-    // Movies come with the movie player; until then they do not load.
-    if (isMovie(path)) return -1;
     if (!RenderContext::instance().isOpen()) return -1;
+    if (isMovie(path)) return loadMovie(path);
     SDL_Surface* pixels = ImageStore::loadSurface(path);
     if (!pixels) return -1;
     const SDL_Rect whole{0, 0, pixels->w, pixels->h};
@@ -85,6 +101,7 @@ int Graphics::getImageSize(int handle, int* width, int* height) {
 int Graphics::readImagePixels(int handle, std::uint32_t* argb, int capacity) {
     const ImageStore::Image* image = ImageStore::instance().find(handle);
     if (!image || !argb || capacity < image->source.w * image->source.h) return -1;
+    if (!image->picture->pixels) return -1;  // a movie keeps no pixels
     const SDL_Surface* pixels = image->picture->pixels;
     const SDL_Rect& source = image->source;
     for (int y = 0; y < source.h; ++y) {

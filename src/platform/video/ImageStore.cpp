@@ -40,6 +40,26 @@ std::shared_ptr<ImageStore::Picture> ImageStore::makePicture(SDL_Surface* pixels
     return picture;
 }
 
+std::shared_ptr<ImageStore::Picture> ImageStore::makeMoviePicture(
+    std::unique_ptr<MovieStream> movie) {
+    SDL_Renderer* renderer = RenderContext::instance().renderer();
+    if (!renderer) return nullptr;
+    // Theora pictures are studio-range BT.601 whatever their size.
+    SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT601);
+    auto picture = std::make_shared<Picture>();
+    picture->texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_IYUV,
+                                         SDL_TEXTUREACCESS_STREAMING, movie->width(),
+                                         movie->height());
+    if (!picture->texture) {
+        std::fprintf(stderr, "Cannot make a movie texture: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(picture->texture, SDL_ScaleModeNearest);
+    picture->movie = std::move(movie);
+    picture->movie->refresh(picture->texture);
+    return picture;
+}
+
 namespace {
 bool isOpaque(const SDL_Surface& pixels, const SDL_Rect& area) {
     for (int y = area.y; y < area.y + area.h; ++y) {
@@ -53,7 +73,8 @@ bool isOpaque(const SDL_Surface& pixels, const SDL_Rect& area) {
 }  // namespace
 
 int ImageStore::add(std::shared_ptr<Picture> picture, const SDL_Rect& source) {
-    const bool opaque = picture->pixels && isOpaque(*picture->pixels, source);
+    // A movie has no alpha: it never needs blending.
+    const bool opaque = picture->movie || (picture->pixels && isOpaque(*picture->pixels, source));
     images_.push_back({std::move(picture), source, opaque});
     return firstHandle_ + static_cast<int>(images_.size()) - 1;
 }
@@ -66,6 +87,10 @@ const ImageStore::Image* ImageStore::find(int handle) const {
 
 SDL_Texture* ImageStore::textureFor(const Image& image, bool transparent) {
     Picture& picture = *image.picture;
+    if (picture.movie) {
+        picture.movie->refresh(picture.texture);
+        return picture.texture;
+    }
     if (transparent) return picture.texture;
     if (!picture.opaqueTexture) {
         SDL_Surface* opaque = SDL_DuplicateSurface(picture.pixels);
