@@ -12,6 +12,8 @@ namespace platform {
 class FontBook {
 public:
     static FontBook& instance();
+    // A process that ends without the platform's shutdown still closes its fonts.
+    ~FontBook() { release(); }
 
     // The face at `size`, or with a 1-pixel outline; nullptr without a usable font.
     TTF_Font* font(int size, bool outlined);
