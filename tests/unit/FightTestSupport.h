@@ -12,11 +12,16 @@
 #include "platform/system/Random.h"
 
 // Game objects on the headless platform, with the shipped pictures and scripted keys.
+// Game objects held as fixture members are made after this constructor: the platform is
+// up and the game's folder is current by then, so the catalogues load the real files.
 class FightTest : public HeadlessPlatformTest {
 protected:
+    FightTest() {
+        EXPECT_TRUE(ensureHeadlessPlatform());
+        EXPECT_EQ(chdir(KESTRAVA_SOURCE_DIR), 0);
+    }
     void SetUp() override {
         HeadlessPlatformTest::SetUp();
-        ASSERT_EQ(chdir(KESTRAVA_SOURCE_DIR), 0);
         releaseAllInput();
     }
     void TearDown() override {
