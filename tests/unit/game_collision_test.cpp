@@ -52,18 +52,18 @@ TEST_F(CollisionTest, HitTestByDistanceSpeedAndDirection) {
 }
 
 TEST_F(CollisionTest, SteppedTestProbesEvenlyFromLastFramesPlace) {
-    // Speed 20 against r 4.905: last frame's place and four points 4.905 apart, then now.
-    const float r = Out::BULLET_RANGE[0] + 1;
+    // An odama (r 27.98 with the target) flying 100 a frame: probes at 0, r, 2r, 3r from last
+    // frame's place (i < 100 / r), then its present place. The target sits just within reach
+    // of the point `along` the path, so only a probe at that very point can touch it.
+    const float r = Out::BULLET_RANGE[11] + 1;
     const struct {
-        float probeDistance;
+        float along;
         bool hit;
-    } cases[] = {{0, true}, {4 * r, true}, {4 * r + 2.4f, false}};
+    } cases[] = {{0, true}, {r, true}, {3 * r, true}, {100, true}, {2.5f * r, false}, {4 * r, false}};
     for (const auto& c : cases) {
-        // Flying up; the target sits 0.3 pixels inside reach of a probe `probeDistance` from the start.
-        const float startY = 500;
-        const float targetY = startY - c.probeDistance;
-        Bullet bullet(100 + r - 0.3f, startY - 20, -kPi / 2, 20, 0, 0, 0);
-        EXPECT_EQ(Out::isHit(bullet, 100, targetY, 1), c.hit) << c.probeDistance;
+        const float startY = 600;
+        Bullet bullet(100, startY - 100, -kPi / 2, 100, 11, 0, 0);
+        EXPECT_EQ(Out::isHit(bullet, 100 + r - 0.05f, startY - c.along, 1), c.hit) << c.along / r;
     }
 }
 
