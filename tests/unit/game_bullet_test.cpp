@@ -122,3 +122,15 @@ TEST_F(BulletTest, AdditiveBulletAddsToWhatIsBelowAndLeavesBlendingOff) {
     Graphics::fillRect(630, 470, 650, 490, 0x000010);
     EXPECT_EQ(pixelAt(640, 480) & 0xFFFFFF, 0x000010u);
 }
+
+TEST_F(BulletTest, ImpossibleTypeOrColourEndsTheGame) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto fatal = [](auto make) {
+        platform::Window::closeAfterPresents(1);
+        make();
+    };
+    EXPECT_EXIT(fatal([] { Bullet bullet(0, 0, 0.0f, 1.0f, 17, 0, 0); }),
+                ::testing::ExitedWithCode(99), "wh_t");
+    EXPECT_EXIT(fatal([] { Bullet(0, 0, 0.0f, 1.0f, 0, 8, 0).draw(); }),
+                ::testing::ExitedWithCode(99), "ImageBullet::get");
+}

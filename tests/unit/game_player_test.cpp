@@ -170,3 +170,22 @@ TEST_F(PlayerTest, LifeGoesBelowZeroOnTheThirdHit) {
     for (int i = 0; i < 3; ++i) player.hit();
     EXPECT_EQ(player.getLife(), -1);
 }
+
+TEST_F(PlayerTest, HitMarkIsDrawnOverThePlayerWhileSlowIsHeld) {
+    const auto drawnCentre = [this] {
+        Window::clear();
+        player.draw();
+        const auto pixels = screen();
+        std::vector<std::uint32_t> centre;
+        for (int y = 758; y <= 778; ++y)
+            for (int x = 630; x <= 650; ++x) centre.push_back(rgbAt(pixels, x, y));
+        return centre;
+    };
+    holdKeys({});
+    const auto plain = drawnCentre();
+    EXPECT_NE(plain, std::vector<std::uint32_t>(plain.size(), 0u)) << "the player is drawn";
+    holdKeys({KeyLeftShift});
+    EXPECT_NE(drawnCentre(), plain) << "the hit mark is drawn from the first slow frame";
+    holdKeys({});
+    EXPECT_EQ(drawnCentre(), plain);
+}
