@@ -105,3 +105,13 @@ TEST_F(BossTest, HitRadiusIsHalfThePicturesSmallerSide) {
     EXPECT_EQ(boss.getRange(), std::min(w, h) / 2);
     EXPECT_GT(boss.getRange(), 0);
 }
+
+TEST_F(BossTest, CopiesOfTheEnemyManagerShareTheBoss) {
+    for (int i = 0; i < 30; ++i) enemies.update();
+    EnemyManager copy = enemies;
+    EXPECT_EQ(copy.getBoss()->getY(), boss.getY());
+    copy.getBoss()->damage();
+    EXPECT_EQ(boss.getHp(), -2);
+    enemies.update();
+    EXPECT_EQ(copy.getBoss()->getY(), boss.getY());
+}
