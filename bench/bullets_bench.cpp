@@ -1,9 +1,11 @@
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <vector>
 
 #include "game/Shot.h"
+#include "platform/video/Window.h"
 
 namespace {
 
@@ -62,5 +64,31 @@ void BM_PackedMoveFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_PackedMoveFloor)->Arg(50000)->Unit(benchmark::kMicrosecond);
+
+// One frame's drawing of the group with the shipped pictures, on the headless screen;
+// every third bullet glows (additive). Includes waiting for the pixels.
+void BM_ShotDraw(benchmark::State& state) {
+    using platform::Window;
+    Window::setHeadless(true);
+    if ((!Window::isInitialized() && Window::initialize() != 0) || chdir(KESTRAVA_SOURCE_DIR) != 0) {
+        state.SkipWithError("no headless window or game folder");
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    Shot shot;
+    fill(shot, count);
+    int i = 0;
+    for (Bullet& bullet : shot.getBullets())
+        if (i++ % 3 == 0) bullet.setAdditive();
+    std::vector<std::uint32_t> pixels;
+    for (auto _ : state) {
+        Window::clear();
+        shot.draw();
+        Window::readPixels(pixels);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ShotDraw)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
