@@ -1,0 +1,31 @@
+#include "music/MusicManager.h"
+
+#include "game/EnemyManager.h"
+#include "music/Music.h"
+
+namespace {
+constexpr int kFighting = 2;
+constexpr int kLeaving = 2;
+}  // namespace
+
+MusicManager::MusicManager(Parameter parameter)
+    : musicNum(parameter.get("MusicNum")), soundWave(std::make_shared<SoundWave>()) {
+    Music::getInstance().loadSound(musicNum);
+}
+
+bool MusicManager::update(EnemyManager* enemies) {
+    // Started once per game, in the boss's first fighting frame; looped from then on.
+    if (enemies->getBoss()->getState() == kFighting && playCount == 0) {
+        Music::getInstance().play(musicNum);
+        playCount += 1;
+    }
+    if (enemies->getBoss()->getState() == kFighting) soundWave->update();
+    return true;
+}
+
+void MusicManager::draw() { soundWave->draw(); }
+
+bool MusicManager::stop(int gameState) {
+    if (gameState == kLeaving) Music::getInstance().stop(musicNum);
+    return true;
+}
