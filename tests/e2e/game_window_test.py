@@ -175,7 +175,7 @@ def title_to_game_shows_boss_player_and_movie(xserver):
     game.press("z")
     game.press("z")  # row 0: the first shipped track
     boss = player = None
-    deadline = time.time() + 8
+    deadline = time.time() + 20  # generous: a loaded machine may draw far fewer than 60 frames a second
     while time.time() < deadline:  # the boss flies in for a second, then waits at home
         shot = game.screenshot()
         boss = picture_difference(shot, "dat/image/boss/00.png", (640, 199.9))
