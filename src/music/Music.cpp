@@ -1,5 +1,6 @@
 #include "music/Music.h"
 
+#include <filesystem>
 #include <iterator>
 
 #include "platform/system/FileSearch.h"
@@ -36,6 +37,13 @@ void Music::scan(const std::string& searchFolder) {
         nameList.push_back(entry.name);
         ++num;
     }
+}
+
+void Music::useTrack(const std::string& path) {
+    const std::filesystem::path file(path);
+    folder = file.has_parent_path() ? file.parent_path().string() : ".";
+    nameList.assign(1, file.filename().string());
+    num = 1;
 }
 
 const std::string& Music::getName(int index) const {

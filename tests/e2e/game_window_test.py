@@ -1,5 +1,8 @@
 #!/usr/bin/python3
-"""Starts the real game under Xvfb, presses keys like a player and checks screenshots."""
+"""Starts the real game under Xvfb, presses keys like a player and checks screenshots.
+
+Usage: game_window_test.py GAME SOURCE_DIR [SCREENSHOT_DIR]; with SCREENSHOT_DIR the fight's
+screenshot is kept there as fight.png."""
 import os
 import signal
 import subprocess
@@ -11,6 +14,7 @@ from PIL import Image, ImageChops, ImageStat
 from Xlib import X, display, protocol
 
 GAME, SOURCE_DIR = sys.argv[1], sys.argv[2]
+SCREENSHOT_DIR = sys.argv[3] if len(sys.argv) > 3 else None
 WIDTH, HEIGHT = 1280, 960
 failures = []
 
@@ -148,6 +152,64 @@ def title_to_music_select_and_close(xserver):
     check(code == 0, f"closing the window exits with 0 (got {code})")
 
 
+def picture_difference(shot, path, centre):
+    """Mean colour difference over the opaque pixels of a picture drawn centred at `centre`
+    (best of the positions one pixel around it, for sub-pixel placement)."""
+    picture = Image.open(os.path.join(SOURCE_DIR, path)).convert("RGBA")
+    width, height = picture.size
+    opaque = [(x, y, pixel[:3]) for y in range(height) for x in range(width)
+              if (pixel := picture.getpixel((x, y)))[3] == 255]
+    best = 255.0
+    for dx in (-1, 0, 1):
+        for dy in (-1, 0, 1):
+            left, top = int(centre[0] - width / 2) + dx, int(centre[1] - height / 2) + dy
+            area = shot.crop((left, top, left + width, top + height)).load()
+            total = sum(abs(a - b) for x, y, colour in opaque for a, b in zip(area[x, y], colour))
+            best = min(best, total / (3 * len(opaque)))
+    return best
+
+
+def title_to_game_shows_boss_player_and_movie(xserver):
+    game = Game(xserver)
+    time.sleep(1)
+    game.press("z")
+    game.press("z")  # row 0: the first shipped track
+    boss = player = None
+    deadline = time.time() + 20  # generous: a loaded machine may draw far fewer than 60 frames a second
+    while time.time() < deadline:  # the boss flies in for a second, then waits at home
+        shot = game.screenshot()
+        boss = picture_difference(shot, "dat/image/boss/00.png", (640, 199.9))
+        player = min(picture_difference(shot, f"dat/image/player/body/seishi{i}.png", (640, 768)) for i in (1, 2, 3))
+        if boss < 12 and player < 12:
+            break
+        time.sleep(0.3)
+    check(boss is not None and boss < 12, f"the boss stands at its home position (difference {boss})")
+    check(player is not None and player < 12, f"the player stands at the bottom centre (difference {player})")
+
+    background = (60, 300, 400, 640)  # left of the field's middle: neither boss nor player
+    later = game.screenshot()
+    if os.path.exists(os.path.join(SOURCE_DIR, "dat/movie/nc153131.ogv")):
+        check(ImageStat.Stat(later.crop(background).convert("L")).mean[0] > 8, "the background movie is drawn")
+        time.sleep(0.5)
+        check(max(difference(game.screenshot(), later, background)) > 0.5, "the background movie moves")
+    else:
+        print("skip the background movie: dat/movie/nc153131.ogv is not there", flush=True)
+        check(bright_pixels(later, background, threshold=1) == 0, "without the movie the background is black")
+
+    if SCREENSHOT_DIR:  # a moment of the fight: the HP gauge up and a stream of shots
+        game.xdotool("keydown", "z")
+        deadline = time.time() + 60
+        while time.time() < deadline and bright_pixels(game.screenshot(), (760, 190, 790, 210)) < 10:
+            time.sleep(0.5)
+        time.sleep(1)
+        game.screenshot().save(os.path.join(SCREENSHOT_DIR, "fight.png"))
+        game.xdotool("keyup", "z")
+
+    game.close_window()
+    code = game.exit_code()
+    check(code == 0, f"closing the window during a game exits with 0 (got {code})")
+
+
 def resized_window_stretches_the_picture(xserver):
     game = Game(xserver)
     time.sleep(1)
@@ -162,7 +224,8 @@ def resized_window_stretches_the_picture(xserver):
 
 
 with Xserver() as xserver:
-    for scenario in (title_to_music_select_and_close, resized_window_stretches_the_picture):
+    for scenario in (title_to_music_select_and_close, title_to_game_shows_boss_player_and_movie,
+                     resized_window_stretches_the_picture):
         print(f"-- {scenario.__name__}", flush=True)
         try:
             scenario(xserver)

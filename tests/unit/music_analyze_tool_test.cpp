@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -12,28 +10,13 @@
 
 #include "AudioTestSupport.h"
 #include "TempFolder.h"
+#include "ToolRunSupport.h"
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr
-};
-
 ToolRun analyze(const std::string& arguments) {
-    ToolRun run;
-    std::string command = std::string("'") + KESTRAVA_ANALYZE_TOOL + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return runTool(quoted(KESTRAVA_ANALYZE_TOOL) + " " + arguments + " 2>&1");
 }
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 // The counts of one band's row, level 0 first.
 std::vector<long> bandRow(const std::string& output, int band) {
