@@ -23,6 +23,9 @@ public:
     // Runs the routine of the boss's present pattern number.
     void fire(EnemyManager* enemies, const Player& player, Shot* enemyShot,
               const MusicManager& music);
+    // Runs routine `index` (0..ROUTINE_COUNT-1) of the table.
+    void run(int index, EnemyManager* enemies, const Player& player, Shot* enemyShot,
+             const MusicManager& music);
 
     // Whether some entry of `band` has risen for exactly base - level analyses.
     bool bandFires(int band, const Shot& enemyShot, const MusicManager& music) const;
@@ -34,6 +37,13 @@ public:
     float distanceToPlayer(const Bullet& bullet, const Player& player) const;
 
 private:
+    static constexpr float PI = 3.1415927f;
+
+    // Appends a new bullet to the group; `source` is the band whose burst caused it, or
+    // BandTally::UNBANDED, for the simulator's figures only.
+    static void create(Shot* enemyShot, int source, float x, float y, float angle, float speed,
+                       int type, int color, int tag);
+
     using Routine = void (Pattern::*)(EnemyManager*, const Player&, Shot*, const MusicManager&);
 
     void pattern0(EnemyManager* enemies, const Player& player, Shot* enemyShot,

@@ -15,12 +15,13 @@ std::optional<Number> parseNumber(const std::string& text, Number lowest) {
 }  // namespace
 
 const char* SimOptions::usage() {
-    return "usage: kestrava-sim --track FILE --seed N --frames N (--bot | --script FILE)\n"
+    return "usage: kestrava-sim --track FILE --seed N --frames N (--bot | --script FILE) [--shots DIR]\n"
            "  --track FILE    the mp3 the game plays (the only track on the list)\n"
            "  --seed N        seed of the game's random numbers (0..4294967295)\n"
            "  --frames N      run at most N frames (1..2147483647)\n"
            "  --bot           a built-in player: Z through the menus, fires and dodges\n"
-           "  --script FILE   keys from a file: lines \"FRAME KEY...\", held from that frame on\n";
+           "  --script FILE   keys from a file: lines \"FRAME KEY...\", held from that frame on\n"
+           "  --shots DIR     save DIR/stage-N.png, each stage's frame with the most boss bullets\n";
 }
 
 std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, std::string& error) {
@@ -29,7 +30,7 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
         return std::nullopt;
     };
     SimOptions options;
-    bool hasTrack = false, hasSeed = false, hasFrames = false, hasScript = false;
+    bool hasTrack = false, hasSeed = false, hasFrames = false, hasScript = false, hasShots = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--bot") {
@@ -38,7 +39,7 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
             continue;
         }
         const bool takesValue = argument == "--track" || argument == "--seed" ||
-                                argument == "--frames" || argument == "--script";
+                                argument == "--frames" || argument == "--script" || argument == "--shots";
         if (!takesValue) return fail("unexpected argument \"" + argument + "\"");
         if (i + 1 >= argc) return fail(argument + " needs a value");
         const std::string value = argv[++i];
@@ -59,6 +60,11 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
             if (!frames) return fail("--frames needs a whole number from 1 to 2147483647, not \"" + value + "\"");
             options.frames = *frames;
             hasFrames = true;
+        } else if (argument == "--shots") {
+            if (hasShots) return fail("--shots given twice");
+            if (value.empty()) return fail("--shots needs a folder");
+            options.shots = value;
+            hasShots = true;
         } else {
             if (hasScript) return fail("--script given twice");
             if (value.empty()) return fail("--script needs a file");

@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 
+#include "BandRecord.h"
 #include "Bot.h"
 #include "GameRecord.h"
 #include "InputScript.h"
 #include "SimOptions.h"
+#include "StageShots.h"
 #include "app/GameScene.h"
 #include "app/Looper.h"
 #include "app/System.h"
@@ -45,6 +47,9 @@ bool trackIsUsable(const std::string& path) {
 int run(const SimOptions& options, InputSource& input) {
     Looper looper;
     GameRecord record;
+    BandRecord bands;
+    std::optional<StageShots> shots;
+    if (!options.shots.empty()) shots.emplace(options.shots);
     bool started = false;
     int frame = 0;
     while (frame < options.frames && !record.isBackAtTitle()) {
@@ -52,16 +57,25 @@ int run(const SimOptions& options, InputSource& input) {
         input.press(frame, looper);
         const auto* game = dynamic_cast<const GameScene*>(looper.currentScene());
         const bool playing = game && game->getState() == GameScene::Playing;
-        if (playing) record.beforeFrame(*game);
+        if (playing) {
+            record.beforeFrame(*game);
+            bands.beforeFrame(*game);
+        }
         // The main loop's pass, as in the game.
         if (Window::present() != 0 || Window::processMessages() != 0 || Window::clear() != 0) break;
         looper.loop();
         Sound::advanceFrame();
-        if (playing) record.afterFrame(*game);  // a playing scene is still there after its frame
+        if (playing) {  // a playing scene is still there after its frame
+            record.afterFrame(*game);
+            bands.afterFrame();
+            if (shots) shots->afterFrame(*game);
+        }
         if (game) started = true;
         if (started && dynamic_cast<const TitleScene*>(looper.currentScene())) record.leftToTitle();
     }
     std::fputs(record.report(started, frame).c_str(), stdout);
+    std::fputs(bands.report().c_str(), stdout);
+    if (shots && !shots->save()) return fail("cannot write the pictures into \"" + options.shots + "\"");
     return 0;
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+// How many boss bullets each band's bursts have made since the process started: the
+// simulator reads it for its figures, the game itself never does.
+class BandTally {
+public:
+    static constexpr int BANDS = 5;
+    // Bullets no band caused: the emitters placed at the start of a group.
+    static constexpr int UNBANDED = BANDS;
+    static constexpr int SOURCES = BANDS + 1;
+
+    static void add(int source) { ++created[source]; }
+    static std::int64_t get(int source) { return created[source]; }
+
+private:
+    static inline std::int64_t created[SOURCES] = {};
+};
