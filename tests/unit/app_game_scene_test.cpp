@@ -8,10 +8,12 @@
 #include "GameTestSupport.h"
 #include "HeadlessPlatform.h"
 #include "SceneTestSupport.h"
+#include "TempFolder.h"
 #include "app/GameScene.h"
 #include "app/Looper.h"
 #include "app/TitleScene.h"
 #include "music/Music.h"
+#include "music/SoundWave.h"
 #include "platform/audio/Sound.h"
 #include "platform/input/KeyCode.h"
 #include "platform/system/Clock.h"
@@ -150,9 +152,14 @@ class WholeGameTest : public GameSceneTest {
 protected:
     void SetUp() override {
         GameSceneTest::SetUp();
-        Music::getInstance().scan("PlayList");
+        // A track that does not load: every rise counter stays 0, so the boss fires only once
+        // its group's level reaches 15, and then at the same frames in every run.
+        noTracks.touch("silent.mp3", "not an mp3");
+        Music::getInstance().scan(noTracks.string());
+        SoundWave::analyze(-1, 0);
         looper.emplace();
     }
+    TempFolder noTracks;
     void frame() {
         Window::clear();
         looper->loop();
@@ -175,6 +182,11 @@ protected:
     }
     void playWhile(const std::function<bool()>& going, int limit) {
         for (int i = 0; i < limit && going(); ++i) frame();
+    }
+    // A player who dodges everything the boss fires.
+    static bool dodgeAll(GameScene& scene) {
+        scene.getBulletManager()->getEnemyShot()->getBullets().clear();
+        return true;
     }
     std::vector<std::uint32_t> screen() const {
         std::vector<std::uint32_t> pixels;
@@ -224,19 +236,19 @@ constexpr int kLongestGameFrames = 12000;
 TEST_F(WholeGameTest, ShotsBeatTheBossTenTimesWithoutALifeLostForAPerfectThenAFreshTitle) {
     GameScene& scene = startGame();
     setKey(KeyZ, true);  // fire all game long, standing under the boss
-    playWhile([&] { return scene.getState() == GameScene::Playing; }, kLongestGameFrames);
+    playWhile([&] { return dodgeAll(scene) && scene.getState() == GameScene::Playing; }, kLongestGameFrames);
     ASSERT_EQ(scene.getState(), GameScene::ShowingResult);
     EXPECT_EQ(scene.getEnemyManager()->getBoss()->getStage(), 10);
     EXPECT_EQ(scene.getPlayer()->getLife(), 2);
+    dodgeAll(scene);
+    frame();  // Z still held from the play
+    EXPECT_EQ(scene.getState(), GameScene::ShowingResult);
 
     Text::setFontSize(32);
     const int perfectWidth = Text::width("PERFECT！");
     auto praise = litSpan(screen(), {341, 530, 939, 570}, isYellow);
     EXPECT_NEAR(praise.first, 640 - perfectWidth / 2, 4) << "PERFECT！ is shown";
     EXPECT_LE(praise.second, 640 + perfectWidth / 2);
-
-    frame();  // Z still held from the play
-    EXPECT_EQ(scene.getState(), GameScene::ShowingResult);
     expectFreshTitleAfter(confirmResult());
 }
 
@@ -245,7 +257,8 @@ TEST_F(WholeGameTest, HitsTakingEveryLifeShowTheStageReachedWithoutPraiseThenANe
     setKey(KeyZ, true);
     auto boss = scene.getEnemyManager()->getBoss();
     auto player = scene.getPlayer();
-    playWhile([&] { return boss->getStage() < 2 || boss->getState() != kFighting; }, kLongestGameFrames);
+    playWhile([&] { return dodgeAll(scene) && (boss->getStage() < 2 || boss->getState() != kFighting); },
+              kLongestGameFrames);
     ASSERT_EQ(boss->getStage(), 2);
     // Bullets put onto the player in the boss's group, as a pattern would fire them.
     playWhile(

@@ -23,25 +23,29 @@ TEST(SimTool, TheSameArgumentsGiveTheSameReportByteForByte) {
     ToolRun second = simulate(arguments);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_EQ(second.output, first.output);
-    // The bot beats the first stage in its first 1200 frames and takes no hit.
-    EXPECT_EQ(first.output.rfind("stage 1: frames ", 0), 0u) << first.output;
-    EXPECT_NE(first.output.find("hits 0\nstage 2: frames "), std::string::npos) << first.output;
-    EXPECT_NE(first.output.find("stage reached: Lv1\ngame not over after 1200 frames\n"), std::string::npos)
+    // The bot is still fighting the first stage, whose rings it dodges.
+    EXPECT_EQ(first.output.rfind("stage 1: frames 1197, bullets created 3570, ", 0), 0u) << first.output;
+    EXPECT_NE(first.output.find("stage reached: Lv0\ngame not over after 1200 frames\n"), std::string::npos)
+        << first.output;
+    EXPECT_NE(first.output.find("\nstage 1 by band: 2010 630 0 0 930, emitters 0\n"), std::string::npos)
         << first.output;
 }
 
 TEST(SimTool, AScriptHoldsItsKeysFromTheirFrameOn) {
     TempFolder folder;
     // Z taps on the title and the list, then Z held: the boss fights from its 141st frame
-    // on (its bullet group steps a level every 100 of them) and takes 1000 shots to beat.
+    // on (its bullet group steps a level every 100 of them) and takes 1000 shots to beat;
+    // its rings, aimed at the player standing under it, hit twice.
     folder.touch("play.txt", "# title, track, then fire\n1 z\n2\n3 Z   # picks row 0\n4 z\n");
     ToolRun run = simulate("--track " + kTrack + " --seed 1 --frames 600 --script " +
                            quoted((folder.path() / "play.txt").string()) + " 2>&1");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output,
-              "stage 1: frames 597, bullets created 0, most alive 0, level 1 to 5, hits 0\n"
+              "stage 1: frames 597, bullets created 1920, most alive 923, level -3 to 1, hits 2\n"
               "stage reached: Lv0\n"
-              "game not over after 600 frames\n");
+              "game not over after 600 frames\n"
+              "stage 1 by band: 1230 0 0 0 690, emitters 0\n"
+              "game by band: 1230 0 0 0 690, emitters 0\n");
 
     folder.touch("idle.txt", "1 up\n");
     run = simulate("--track " + kTrack + " --seed 1 --frames 30 --script " +
@@ -74,6 +78,8 @@ TEST(SimTool, WrongArgumentsTracksAndScriptsAreRefusedWithAMessage) {
         {"--track " + kTrack + runnable + " --fast", 2, "unexpected argument \"--fast\""},
         {"--track " + kTrack + runnable + " --track " + kTrack, 2, "--track given twice"},
         {runnable + " --track", 2, "--track needs a value"},
+        {"--track " + kTrack + runnable + " --shots a --shots b", 2, "--shots given twice"},
+        {"--track " + kTrack + runnable + " --shots", 2, "--shots needs a value"},
         {"--track " + quoted(scripts + "missing.mp3") + runnable, 1, "cannot use track"},
         {"--track " + quoted(audioFixture("bad_random_bytes.mp3")) + runnable, 1, "cannot use track"},
         {"--track " + kTrack + " --seed 1 --frames 10 --script " + quoted(scripts + "none.txt"), 1,
