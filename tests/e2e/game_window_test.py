@@ -2,7 +2,7 @@
 """Starts the real game under Xvfb, presses keys like a player and checks screenshots.
 
 Usage: game_window_test.py GAME SOURCE_DIR [SCREENSHOT_DIR]; with SCREENSHOT_DIR the fight's
-screenshot is kept there as fight.png."""
+screenshot is kept there as fight.png, and one of the boss's bullets as bullets.png."""
 import os
 import signal
 import subprocess
@@ -210,6 +210,42 @@ def title_to_game_shows_boss_player_and_movie(xserver):
     check(code == 0, f"closing the window during a game exits with 0 (got {code})")
 
 
+def bullet_coloured_pixels(image):
+    """Pixels in the bullets' saturated colours, in the play field but away from the boss
+    (with its HP ring) and from the player's column at the bottom."""
+    count = 0
+    for y in range(40, 920, 2):
+        for x in range(40, 1240, 2):
+            if 470 <= x < 810 and y < 370 or 570 <= x < 710 and y >= 680:
+                continue
+            pixel = image.getpixel((x, y))
+            count += max(pixel) >= 230 and min(pixel) <= 130
+    return count
+
+
+def fight_shows_boss_bullets(xserver):
+    game = Game(xserver)
+    time.sleep(1)
+    game.press("z")
+    game.press("z")  # row 0: the first shipped track; no fire held, so no shots of the player's own
+    before = bullet_coloured_pixels(game.screenshot())  # the boss is still flying in
+    most, best = 0, None
+    deadline = time.time() + 90  # the track's first long crescendo; a loaded machine draws few frames
+    while time.time() < deadline and most < before + 150:
+        shot = game.screenshot()
+        seen = bullet_coloured_pixels(shot)
+        if seen > most:
+            most, best = seen, shot
+        time.sleep(0.3)
+    check(most >= before + 150,
+          f"boss bullets fly across the field ({most} bullet-coloured samples, {before} before the fight)")
+    if SCREENSHOT_DIR and best is not None:
+        best.save(os.path.join(SCREENSHOT_DIR, "bullets.png"))
+    game.close_window()
+    code = game.exit_code(30)  # a crowded frame takes long to draw on a loaded machine
+    check(code == 0, f"closing the window during a fight exits with 0 (got {code})")
+
+
 def resized_window_stretches_the_picture(xserver):
     game = Game(xserver)
     time.sleep(1)
@@ -225,7 +261,7 @@ def resized_window_stretches_the_picture(xserver):
 
 with Xserver() as xserver:
     for scenario in (title_to_music_select_and_close, title_to_game_shows_boss_player_and_movie,
-                     resized_window_stretches_the_picture):
+                     fight_shows_boss_bullets, resized_window_stretches_the_picture):
         print(f"-- {scenario.__name__}", flush=True)
         try:
             scenario(xserver)

@@ -27,7 +27,7 @@ TEST(SimTool, TheSameArgumentsGiveTheSameReportByteForByte) {
     EXPECT_EQ(first.output.rfind("stage 1: frames 1197, bullets created 3570, ", 0), 0u) << first.output;
     EXPECT_NE(first.output.find("stage reached: Lv0\ngame not over after 1200 frames\n"), std::string::npos)
         << first.output;
-    EXPECT_NE(first.output.find("\nstage 1 by band: 2010 630 0 0 930, emitters 0\n"), std::string::npos)
+    EXPECT_NE(first.output.find("\nstage 1, pattern 0, by band: 2010 630 0 0 930, emitters 0\n"), std::string::npos)
         << first.output;
 }
 
@@ -44,7 +44,7 @@ TEST(SimTool, AScriptHoldsItsKeysFromTheirFrameOn) {
               "stage 1: frames 597, bullets created 1920, most alive 923, level -3 to 1, hits 2\n"
               "stage reached: Lv0\n"
               "game not over after 600 frames\n"
-              "stage 1 by band: 1230 0 0 0 690, emitters 0\n"
+              "stage 1, pattern 0, by band: 1230 0 0 0 690, emitters 0\n"
               "game by band: 1230 0 0 0 690, emitters 0\n");
 
     folder.touch("idle.txt", "1 up\n");

@@ -25,7 +25,9 @@ BandRecord::Counts BandRecord::tally() {
 }
 
 void BandRecord::beforeFrame(const GameScene& game) {
-    stageIndex = std::min(game.getEnemyManager()->getBoss()->getStage(), kStages - 1);
+    const Boss& boss = *game.getEnemyManager()->getBoss();
+    stageIndex = std::min(boss.getStage(), kStages - 1);
+    patterns[static_cast<std::size_t>(stageIndex)] = boss.getPattern();
     stagesEntered = std::max(stagesEntered, stageIndex + 1);
     before = tally();
 }
@@ -42,7 +44,9 @@ std::string BandRecord::report() const {
     for (int i = 0; i < stagesEntered; ++i) {
         const Counts& stage = stages[static_cast<std::size_t>(i)];
         for (std::size_t s = 0; s < sum.size(); ++s) sum[s] += stage[s];
-        text += line(("stage " + std::to_string(i + 1)).c_str(), stage);
+        const std::string label =
+            "stage " + std::to_string(i + 1) + ", pattern " + std::to_string(patterns[static_cast<std::size_t>(i)]) + ",";
+        text += line(label.c_str(), stage);
     }
     if (stagesEntered > 0) text += line("game", sum);
     return text;

@@ -25,6 +25,7 @@ private:
     static Counts tally();
 
     std::array<Counts, kStages> stages{};
+    std::array<int, kStages> patterns{};
     Counts before{};
     int stageIndex = 0;
     int stagesEntered = 0;
