@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "PatternTestSupport.h"
 #include "pattern/BandTally.h"
+#include "platform/video/Graphics.h"
+#include "platform/video/Window.h"
 
 using namespace platform;
 
@@ -190,4 +193,46 @@ TEST_F(EmitterTest, HeavyShotsBurstAtOnceWhenThePlayerIsNearTheBoss) {
         EXPECT_EQ(b.getY(), -100.0f);
     }
     EXPECT_FLOAT_EQ(shot.getBullets().front().getAngle(), kPi / 2);
+}
+
+TEST_F(EmitterTest, StreamsAndFragmentsShowOnScreen) {
+    // Streams from all five emitters, then heavy shots bursting around the player.
+    updateUntilFighting(boss());
+    Shot streams;
+    for (int frame = 0; frame <= 150; ++frame) {
+        if (frame >= 120 && frame % 4 == 0) analyseFiringBands({0, 1, 2, 3, 4}, streams.getLevel());
+        else analyseSilence();
+        pattern.run(4, &enemies, player, &streams, music);
+        streams.update();
+    }
+    Shot bursts;
+    Random::seed(5);
+    for (int frame = 0; frame <= 300; ++frame) {
+        if (frame % 20 == 0 && frame < 200) analyseFiringBands({0, 1, 2, 3, 4}, bursts.getLevel());
+        else analyseSilence();
+        pattern.run(6, &enemies, player, &bursts, music);
+        bursts.update();
+    }
+    ASSERT_GT(countTagged(bursts, 1), 0);
+    for (Shot* shot : {&streams, &bursts}) {
+        Window::clear();
+        enemies.draw();
+        player.draw();
+        shot->draw();
+        const auto pixels = screen();
+        if (const char* folder = std::getenv("KESTRAVA_SHOTS"))
+            Graphics::savePng(std::string(folder) + (shot == &streams ? "/emitters.png" : "/proximity.png"),
+                              pixels.data(), kWidth, kHeight);
+        // Every stream bullet and fragment on screen is drawn where it is.
+        int shown = 0, onScreen = 0;
+        for (const Bullet& b : shot->getBullets()) {
+            if (b.getTag() != (shot == &streams ? kStream : 1)) continue;
+            const int x = static_cast<int>(b.getX()), y = static_cast<int>(b.getY());
+            if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) continue;
+            ++onScreen;
+            shown += (pixels[static_cast<std::size_t>(y) * kWidth + x] & 0xFFFFFF) != 0;
+        }
+        EXPECT_GT(onScreen, 20);
+        EXPECT_EQ(shown, onScreen);
+    }
 }
