@@ -228,6 +228,37 @@ def mask_block():
     return surface_from_rgba(np.ones((n, n, 3)), np.clip(edge / 2.5, 0, 1))
 
 
+ICON_SIZE = 256
+
+
+def icon():
+    """The desktop icon: the boss in its HP ring on a dark rounded tile."""
+    n = ICON_SIZE
+    surface, ctx = new_canvas(n, n)
+    radius, inset = 44, 8
+    ctx.new_path()
+    for cx, cy, a0 in ((n - inset - radius, inset + radius, -math.pi / 2), (n - inset - radius, n - inset - radius, 0),
+                       (inset + radius, n - inset - radius, math.pi / 2), (inset + radius, inset + radius, math.pi)):
+        ctx.arc(cx, cy, radius, a0, a0 + math.pi / 2)
+    ctx.close_path()
+    tile = cairo.LinearGradient(0, 0, 0, n)
+    tile.add_color_stop_rgb(0, 0.09, 0.03, 0.17)
+    tile.add_color_stop_rgb(1, 0.02, 0.01, 0.06)
+    ctx.set_source(tile)
+    ctx.fill()
+    halo(ctx, n / 2, n / 2, n * 0.48, VIOLET, 0.5)
+    ctx.arc(n / 2, n / 2, n * 0.40, 0, 2 * math.pi)
+    neon_stroke(ctx, CYAN, 5, 10, core=0.7, layers=6)
+    scale = n * 0.66 / 176
+    ctx.save()
+    ctx.translate(n / 2 - 88 * scale, n / 2 - 88 * scale)
+    ctx.scale(scale, scale)
+    ctx.set_source_surface(boss(), 0, 0)
+    ctx.paint()
+    ctx.restore()
+    return surface
+
+
 def expected_pictures():
     """Every picture the game loads: relative path -> (width, height, PIL mode)."""
     pictures = {
@@ -237,6 +268,7 @@ def expected_pictures():
         "dat/image/boss/hp.png": (12, 24, "RGBA"),
         "dat/image/boss/MaskBlock50.png": (50, 50, "RGBA"),
         "dat/image/player/hitMark.png": (24, 24, "RGBA"),
+        "desktop/kestrava.png": (ICON_SIZE, ICON_SIZE, "RGBA"),
     }
     for name, _ in player_frames():
         pictures["dat/image/player/body/" + name] = (FRAME_W, FRAME_H, "RGBA")
@@ -263,6 +295,7 @@ def main():
     save(hp_ring(), outdir, "dat/image/boss/hpRing.png")
     save(hp_dot(), outdir, "dat/image/boss/hp.png")
     save(mask_block(), outdir, "dat/image/boss/MaskBlock50.png")
+    save(icon(), outdir, "desktop/kestrava.png")
     write_player(outdir)
     write_bullets(outdir)
     problems = check_written(outdir)

@@ -9,10 +9,6 @@
 #include "view/BackGroundManager.h"
 #include "view/Result.h"
 
-namespace {
-constexpr int kLastStage = 10;
-}  // namespace
-
 GameScene::GameScene(IOnSceneChangedListener* listener, const Parameter& parameter)
     : AbstractScene(listener, parameter),
       player(std::make_shared<Player>()),
@@ -22,17 +18,6 @@ GameScene::GameScene(IOnSceneChangedListener* listener, const Parameter& paramet
       musicManager(std::make_shared<MusicManager>(parameter)),
       backGroundManager(std::make_shared<BackGroundManager>()),
       result(std::make_shared<Result>()) {}
-
-GameScene::~GameScene() {
-    // The objects go in the reverse order of their creation.
-    result.reset();
-    backGroundManager.reset();
-    musicManager.reset();
-    out.reset();
-    bulletManager.reset();
-    enemyManager.reset();
-    player.reset();
-}
 
 void GameScene::update() {
     switch (state) {
@@ -59,7 +44,7 @@ void GameScene::updatePlaying() {
     out->judge(*bulletManager, *player, *enemyManager);
     musicManager->update(enemyManager.get());
     if (player->getLife() == -1) state = ShowingResult;
-    if (enemyManager->getBoss()->getStage() == kLastStage) state = ShowingResult;
+    if (enemyManager->getBoss()->getStage() == Boss::kStageCount) state = ShowingResult;
 }
 
 void GameScene::draw() {

@@ -19,7 +19,6 @@ public:
     enum State : int { Playing = 0, ShowingResult = 1, Leaving = 2 };
 
     GameScene(IOnSceneChangedListener* listener, const Parameter& parameter);
-    ~GameScene() override;
     void update() override;
     void draw() override;
 
@@ -34,6 +33,7 @@ private:
     void updatePlaying();
 
     State state = Playing;
+    // Made in this order, and so destroyed in the reverse one.
     std::shared_ptr<Player> player;
     std::shared_ptr<EnemyManager> enemyManager;
     std::shared_ptr<BulletManager> bulletManager;

@@ -1,15 +1,18 @@
 #include "music/Music.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <vector>
 
+#include "music/TrackOrder.h"
+#include "resource/GameFolders.h"
 #include "platform/system/FileSearch.h"
 #include "platform/text/ScreenLog.h"
 #include "platform/audio/Sound.h"
 #include "platform/audio/SoftSound.h"
 
 namespace {
-constexpr char kPlayListFolder[] = "PlayList";
 constexpr char kTrackSuffix[] = ".mp3";
 constexpr int kPlaybackBuffers = 3;
 }  // namespace
@@ -19,7 +22,7 @@ const std::string& Music::noItem() {
     return text;
 }
 
-Music::Music() { scan(kPlayListFolder); }
+Music::Music() { scan(GameFolders::playList()); }
 
 Music::~Music() = default;  // the platform's shutdown releases the handles
 
@@ -32,11 +35,12 @@ void Music::scan(const std::string& searchFolder) {
         platform::ScreenLog::print("検索失敗\n");
         return;
     }
-    for (const auto& entry : *entries) {
-        if (entry.isDirectory) continue;
-        nameList.push_back(entry.name);
-        ++num;
-    }
+    std::vector<std::string> names;
+    for (const auto& entry : *entries)
+        if (!entry.isDirectory) names.push_back(entry.name);
+    std::sort(names.begin(), names.end(), TrackOrder::less);
+    nameList.assign(names.begin(), names.end());
+    num = static_cast<int>(names.size());
 }
 
 void Music::useTrack(const std::string& path) {

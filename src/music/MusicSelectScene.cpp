@@ -5,6 +5,7 @@
 #include "app/Pad.h"
 #include "app/PadInput.h"
 #include "music/Music.h"
+#include "music/TrackLabel.h"
 #include "platform/video/Graphics.h"
 #include "platform/text/Text.h"
 
@@ -14,11 +15,32 @@ namespace {
 // The list scrolls once the marker passes these rows, so tracks stay in view around it.
 constexpr int kScrollDownRow = 10;
 constexpr int kScrollUpRow = 10;
+constexpr int kFontSize = 16;
+constexpr int kNameX = 100;
+constexpr int kSeparatorX = 90;
 const std::string kSeparator(82, '-');
 }  // namespace
 
 MusicSelectScene::MusicSelectScene(IOnSceneChangedListener* listener, const Parameter& parameter)
     : AbstractScene(listener, parameter) {}
+
+void MusicSelectScene::measureLabels() {
+    const Music& music = Music::getInstance();
+    const int savedSize = Text::fontSize();
+    Text::setFontSize(kFontSize);
+    // A name may run to the end of its row's dashed line.
+    const int rowWidth = kSeparatorX + Text::width(kSeparator) - kNameX;
+    labels.clear();
+    labels.reserve(music.getNum());
+    for (int i = 0; i < music.getNum(); ++i) labels.push_back(TrackLabel::fit(music.getName(i), rowWidth));
+    Text::setFontSize(savedSize);
+    labelsMeasured = true;
+}
+
+const std::string& MusicSelectScene::rowText(int index) const {
+    if (index < 0 || index >= static_cast<int>(labels.size())) return Music::noItem();
+    return labels[index];
+}
 
 void MusicSelectScene::moveDown(int trackCount) {
     if (trackCount <= kRows || cursor <= kScrollDownRow)
@@ -57,13 +79,14 @@ void MusicSelectScene::update() {
 }
 
 void MusicSelectScene::draw() {
+    // Measured at the first draw: the font is certain to be up by then.
+    if (!labelsMeasured) measureLabels();
     const Color white = Graphics::color(255, 255, 255);
-    Text::setFontSize(16);
-    Text::draw(100, 100, "音楽選択画面", white);
-    const Music& music = Music::getInstance();
+    Text::setFontSize(kFontSize);
+    Text::draw(kNameX, 100, "音楽選択画面", white);
     for (int row = 0; row < kRows; ++row) {
-        Text::draw(100, 150 + 30 * row, music.getName(offset + row), white);
-        Text::draw(90, 162 + 30 * row, kSeparator, white);
+        Text::draw(kNameX, 150 + 30 * row, rowText(offset + row), white);
+        Text::draw(kSeparatorX, 162 + 30 * row, kSeparator, white);
     }
     Text::draw(50, 150 + 30 * cursor, ">>", white);
 }

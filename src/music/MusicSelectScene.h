@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "app/AbstractScene.h"
 
 // Twenty rows of the playlist, a scrolling marker, and the choice of a track.
@@ -14,10 +17,16 @@ public:
     int getCursor() const { return cursor; }
     int getOffset() const { return offset; }
 
+    // What row `index` shows: the track's name, shortened to fit the row, or "項目無し".
+    const std::string& rowText(int index) const;
+
 private:
+    void measureLabels();
     void moveDown(int trackCount);
     void moveUp(int trackCount);
 
     int cursor = 0;  // screen row of the marker
     int offset = 0;  // playlist index shown in row 0
+    std::vector<std::string> labels;  // per track, measured once
+    bool labelsMeasured = false;
 };

@@ -14,7 +14,6 @@
 using namespace platform;
 
 namespace {
-constexpr int kClearedStage = 10;
 constexpr int kFullLives = 2;
 constexpr int kBoxHalfWidth = 300;
 constexpr int kBoxHalfHeight = 200;
@@ -37,7 +36,7 @@ int Result::promptAlpha(int count) {
 }
 
 std::string Result::praise(int stage, int life) {
-    if (stage != kClearedStage) return "";
+    if (stage != Boss::kStageCount) return "";
     return life == kFullLives ? "PERFECT！" : "CONGRATULATIONS！";
 }
 

@@ -3,6 +3,7 @@
 
 Usage: game_window_test.py GAME SOURCE_DIR [SCREENSHOT_DIR]; with SCREENSHOT_DIR the fight's
 screenshot is kept there as fight.png, and one of the boss's bullets as bullets.png."""
+import math
 import os
 import signal
 import subprocess
@@ -199,7 +200,13 @@ def title_to_game_shows_boss_player_and_movie(xserver):
     if SCREENSHOT_DIR:  # a moment of the fight: the HP gauge up and a stream of shots
         game.xdotool("keydown", "z")
         deadline = time.time() + 60
-        while time.time() < deadline and bright_pixels(game.screenshot(), (760, 190, 790, 210)) < 10:
+        # Once the fight is on, the gauge's bright dots run round the boss, 135 pixels out.
+        ring = [(int(640 + 135 * math.cos(math.radians(a))), int(200 + 135 * math.sin(math.radians(a))))
+                for a in range(-80, 81, 10)]
+        while time.time() < deadline:
+            grey = game.screenshot().convert("L")
+            if sum(grey.getpixel(point) >= 150 for point in ring) > len(ring) * 0.6:
+                break
             time.sleep(0.5)
         time.sleep(1)
         game.screenshot().save(os.path.join(SCREENSHOT_DIR, "fight.png"))

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <array>
 #include <cstdio>
 #include <fstream>
@@ -10,13 +12,34 @@
 
 #include "AudioTestSupport.h"
 #include "TempFolder.h"
-#include "ToolRunSupport.h"
 
 namespace {
 
+struct ToolRun {
+    int exitCode = -1;
+    std::string output;  // stdout, then stderr
+    std::string errors;  // stderr alone
+};
+
 ToolRun analyze(const std::string& arguments) {
-    return runTool(quoted(KESTRAVA_ANALYZE_TOOL) + " " + arguments + " 2>&1");
+    ToolRun run;
+    TempFolder folder;
+    const std::string errorFile = (folder.path() / "stderr").string();
+    std::string command = std::string("'") + KESTRAVA_ANALYZE_TOOL + "' " + arguments + " 2>'" + errorFile + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream errors(errorFile);
+    run.errors.assign(std::istreambuf_iterator<char>(errors), {});
+    run.output += run.errors;
+    return run;
 }
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 // The counts of one band's row, level 0 first.
 std::vector<long> bandRow(const std::string& output, int band) {
@@ -72,9 +95,45 @@ TEST(AnalyzeTool, CountsFiringFramesPerBandAndLevelAndDrawsThem) {
     // (trigger 5 = level 10) in each swell.
     EXPECT_GE(bandRow(run.output, 0)[10], 4) << run.output;
 
+    ASSERT_TRUE(std::regex_search(run.output, match, std::regex(R"(Picture: .* \((\d+)x(\d+),)")));
     auto [width, height] = pngSize(picture);
-    EXPECT_EQ(width, frames);  // short enough for a column per frame
-    EXPECT_EQ(height, 5 * 14 + 2 + 512);
+    EXPECT_EQ(width, std::stoi(match[1]));
+    EXPECT_EQ(height, std::stoi(match[2]));
+    EXPECT_GT(height, 5 * 14 + 512);  // strips, spectrogram, axes and legend
+
+    // A short track gets a column per frame; --width sets the columns, the margins stay.
+    const std::string narrow = (folder.path() / "narrow.png").string();
+    ToolRun narrowRun = analyze(quoted(audioFixture("swell_44k_mono.mp3")) + " --png " + quoted(narrow) + " --width 40");
+    ASSERT_EQ(narrowRun.exitCode, 0) << narrowRun.output;
+    EXPECT_EQ(width - pngSize(narrow).first, frames - 40);
+    EXPECT_EQ(pngSize(narrow).second, height);
+}
+
+TEST(AnalyzeTool, PictureWidthFollowsTheTracksLength) {
+    TempFolder folder;
+    const std::string picture = (folder.path() / "demo.png").string();
+    const std::string demo = std::string(KESTRAVA_SOURCE_DIR) + "/PlayList/01 Neon Kestrel.mp3";
+    ToolRun run = analyze(quoted(demo) + " --png " + quoted(picture));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(run.output, match, std::regex(R"(Analysis: (\d+) frames)")));
+    const long frames = std::stol(match[1]);
+    ASSERT_GT(frames, 3 * 800) << "the demo track is long enough to fold frames";
+
+    const std::string shortPicture = (folder.path() / "short.png").string();
+    ToolRun shortRun = analyze(quoted(audioFixture("swell_44k_mono.mp3")) + " --png " + quoted(shortPicture));
+    ASSERT_EQ(shortRun.exitCode, 0) << shortRun.output;
+    ASSERT_TRUE(std::regex_search(shortRun.output, match, std::regex(R"(Analysis: (\d+) frames)")));
+    const long shortFrames = std::stol(match[1]);
+    // About 20 columns a second of track: three frames to a column.
+    EXPECT_EQ(pngSize(picture).first - pngSize(shortPicture).first, frames / 3 - shortFrames);
+}
+
+TEST(AnalyzeTool, HelpPrintsTheUsageAndSucceeds) {
+    ToolRun run = analyze("--help");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.rfind("usage: kestrava-analyze TRACK.mp3", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("--width"), std::string::npos) << run.output;
 }
 
 TEST(AnalyzeTool, RefusesWhatItCannotAnalyseWithAMessageAndAFailingExit) {
@@ -89,6 +148,8 @@ TEST(AnalyzeTool, RefusesWhatItCannotAnalyseWithAMessageAndAFailingExit) {
         {"", 2, "no track given"},
         {track + " --level 16", 2, "--level needs"},
         {track + " --level two", 2, "--level needs"},
+        {track + " --png x.png --width 0", 2, "--width needs"},
+        {track + " --width 100", 2, "give --png too"},
         {track + " --loud", 2, "unexpected argument"},
         {track + " " + track, 2, "unexpected argument"},
         {quoted((folder.path() / "missing.mp3").string()), 1, "missing.mp3"},
@@ -100,6 +161,9 @@ TEST(AnalyzeTool, RefusesWhatItCannotAnalyseWithAMessageAndAFailingExit) {
         ToolRun run = analyze(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+        std::istringstream lines(run.errors);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_EQ(line.rfind("kestrava-analyze: ", 0), 0u) << "every message names the tool: " << line;
     }
 }
 

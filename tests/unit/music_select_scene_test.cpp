@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "HeadlessPlatform.h"
 #include "SceneTestSupport.h"
 #include "TempFolder.h"
 #include "music/Music.h"
 #include "music/MusicSelectScene.h"
 #include "platform/input/KeyCode.h"
+#include "platform/text/Text.h"
 
 using namespace platform;
 
@@ -97,4 +99,24 @@ TEST_F(MusicSelectTest, HeldKeyMovesOnce) {
         scene.update();
     }
     EXPECT_EQ(scene.getCursor(), 1);
+}
+
+TEST_F(MusicSelectTest, LongNamesEndAtTheRowsDashedLine) {
+    ASSERT_TRUE(ensureHeadlessPlatform());
+    if (!Text::hasFont()) GTEST_SKIP() << "no font";
+    std::string longName;
+    for (int i = 0; i < 10; ++i) longName += "とても長い曲名";  // 214 bytes: under NAME_MAX
+    folder.touch(longName + ".mp3");
+    folder.touch("short.mp3");
+    Music::getInstance().scan(folder.string());
+    scene.draw();
+
+    Text::setFontSize(16);
+    const int rowEnd = 90 + Text::width(std::string(82, '-'));
+    EXPECT_EQ(scene.rowText(0), "short.mp3");
+    const std::string& cut = scene.rowText(1);
+    EXPECT_NE(cut, longName + ".mp3");
+    EXPECT_LE(100 + Text::width(cut), rowEnd);
+    EXPECT_EQ(cut.substr(cut.size() - 3), "…");
+    EXPECT_EQ(scene.rowText(2), "項目無し");
 }

@@ -12,29 +12,44 @@
 #include "SpectrogramPicture.h"
 #include "music/SoundWave.h"
 #include "platform/audio/SoftSound.h"
+#include "platform/system/ProgramName.h"
 
 namespace {
 
 constexpr int kFramesPerSecond = 60;
 constexpr int kDefaultPictureLevel = 5;
 
+constexpr char kName[] = "kestrava-analyze";
+
 struct Options {
     std::string track;
     int level = kDefaultPictureLevel;
     std::optional<std::string> picture;
+    std::optional<int> columns;
+    bool help = false;
 };
 
 void printUsage() {
-    std::fprintf(stderr, "usage: kestrava-analyze TRACK.mp3 [--level N] [--png OUT.png]\n"
-                         "  --level N   level 0..15 marked in the picture (default %d)\n",
-                 kDefaultPictureLevel);
+    std::printf("usage: %s TRACK.mp3 [--level N] [--png OUT.png [--width COLUMNS]]\n"
+                "Shows what a track will make the boss fire: per band and difficulty level, how many\n"
+                "frames fire, and optionally a picture of the spectrogram with the firing bands.\n"
+                "  --level N       level 0..15 marked in the picture (default %d)\n"
+                "  --png OUT.png   write the picture\n"
+                "  --width COLUMNS the picture's time axis in pixels, 1..%d (default: about 20 a\n"
+                "                  second of track, 800 to 12000; never more than one per frame)\n"
+                "  --help          this text\n",
+                kName, kDefaultPictureLevel, SpectrogramPicture::kMaxColumns);
 }
 
-std::optional<int> parseLevel(const std::string& text) {
+void complain(const char* problem, const std::string& detail = {}) {
+    std::fprintf(stderr, "%s: %s%s (see %s --help)\n", kName, problem, detail.c_str(), kName);
+}
+
+std::optional<int> parseWhole(const std::string& text, int low, int high) {
     int value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    if (value < 0 || value >= BandFiring::kLevels) return std::nullopt;
+    if (value < low || value > high) return std::nullopt;
     return value;
 }
 
@@ -43,24 +58,37 @@ std::optional<Options> parseOptions(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         bool hasValue = i + 1 < argc;
-        if (argument == "--level" && hasValue) {
-            auto level = parseLevel(argv[++i]);
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+            return options;
+        } else if (argument == "--level" && hasValue) {
+            auto level = parseWhole(argv[++i], 0, BandFiring::kLevels - 1);
             if (!level) {
-                std::fprintf(stderr, "kestrava-analyze: --level needs a whole number from 0 to 15\n");
+                complain("--level needs a whole number from 0 to 15");
                 return std::nullopt;
             }
             options.level = *level;
+        } else if (argument == "--width" && hasValue) {
+            options.columns = parseWhole(argv[++i], 1, SpectrogramPicture::kMaxColumns);
+            if (!options.columns) {
+                complain("--width needs a whole number from 1 to ", std::to_string(SpectrogramPicture::kMaxColumns));
+                return std::nullopt;
+            }
         } else if (argument == "--png" && hasValue) {
             options.picture = argv[++i];
         } else if (argument.starts_with("--") || !options.track.empty()) {
-            std::fprintf(stderr, "kestrava-analyze: unexpected argument \"%s\"\n", argument.c_str());
+            complain("unexpected argument ", "\"" + argument + "\"");
             return std::nullopt;
         } else {
             options.track = argument;
         }
     }
     if (options.track.empty()) {
-        std::fprintf(stderr, "kestrava-analyze: no track given\n");
+        complain("no track given");
+        return std::nullopt;
+    }
+    if (options.columns && !options.picture) {
+        complain("--width is for the picture: give --png too");
         return std::nullopt;
     }
     return options;
@@ -85,10 +113,12 @@ void printTable(const BandFiring& firing, int sampleRate) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::ProgramName::set(kName);
     std::optional<Options> options = parseOptions(argc, argv);
-    if (!options) {
+    if (!options) return 2;
+    if (options->help) {
         printUsage();
-        return 2;
+        return 0;
     }
     int track = platform::SoftSound::load(options->track);  // says why on stderr when it fails
     if (track < 0) return 1;
@@ -102,7 +132,10 @@ int main(int argc, char** argv) {
         (trackFrames * kFramesPerSecond + sampleRate - 1) / sampleRate;
     BandFiring firing;
     std::optional<SpectrogramPicture> picture;
-    if (options->picture) picture.emplace(frameCount, options->level);
+    if (options->picture)
+        picture.emplace(frameCount, options->level,
+                        options->columns.value_or(SpectrogramPicture::defaultColumns(frameCount)), sampleRate,
+                        options->track + " at level " + std::to_string(options->level));
     for (std::int64_t frame = 0; frame < frameCount; ++frame) {
         SoundWave::analyze(track, frame * sampleRate / kFramesPerSecond);
         BandFiring::Levels levels = BandFiring::firingLevels();
@@ -120,7 +153,7 @@ int main(int argc, char** argv) {
 
     if (picture) {
         if (!picture->save(*options->picture)) {
-            std::fprintf(stderr, "kestrava-analyze: cannot write \"%s\"\n", options->picture->c_str());
+            std::fprintf(stderr, "%s: cannot write \"%s\"\n", kName, options->picture->c_str());
             return 1;
         }
         std::printf("Picture: %s (%dx%d, bands marked at level %d)\n", options->picture->c_str(),

@@ -70,9 +70,11 @@ void Bot::fight(const GameScene& game) {
     const float rx = px - threat->getX(), ry = py - threat->getY();
     const float along = rx * ux + ry * uy;
     float ax = rx - along * ux, ay = ry - along * uy;
-    if (std::fabs(ax) < 1.0f && std::fabs(ay) < 1.0f) {  // dead on: towards the roomier side
-        ax = px < (kFieldLeft + kFieldRight) / 2 ? 1.0f : -1.0f;
-        ay = 0.0f;
+    if (std::fabs(ax) < 1.0f && std::fabs(ay) < 1.0f) {  // dead on: sideways, towards the field's middle
+        const float toMiddle = -uy * ((kFieldLeft + kFieldRight) / 2 - px) + ux * ((kFieldTop + kFieldBottom) / 2 - py);
+        const float side = toMiddle < 0.0f ? -1.0f : 1.0f;
+        ax = -uy * side;
+        ay = ux * side;
     }
     if ((ax < 0 && px < kFieldLeft + kWallMargin) || (ax > 0 && px > kFieldRight - kWallMargin)) ax = -ax;
     if ((ay < 0 && py < kFieldTop + kWallMargin) || (ay > 0 && py > kFieldBottom - kWallMargin)) ay = -ay;

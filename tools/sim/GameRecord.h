@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "game/Boss.h"
+
 class GameScene;
 
 // What a simulated game did, stage by stage, and how it ended.
 class GameRecord {
 public:
-    static constexpr int kStages = 10;
+    static constexpr int kStages = Boss::kStageCount;
 
     struct Stage {
         int frames = 0;

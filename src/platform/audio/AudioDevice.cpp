@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/system/ProgramName.h"
+
 namespace platform {
 
 namespace {
@@ -73,7 +75,8 @@ AudioDevice::~AudioDevice() {
 
 bool AudioDevice::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "kestrava: no audio output (%s); music plays silently\n", SDL_GetError());
+        std::fprintf(stderr, "%s: no audio output (%s); music plays silently\n",
+                     ProgramName::get(), SDL_GetError());
         return false;
     }
     SDL_AudioSpec wanted{};
@@ -89,7 +92,8 @@ bool AudioDevice::open() {
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) {
-        std::fprintf(stderr, "kestrava: no audio device (%s); music plays silently\n", SDL_GetError());
+        std::fprintf(stderr, "%s: no audio device (%s); music plays silently\n",
+                     ProgramName::get(), SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

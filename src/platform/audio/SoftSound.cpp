@@ -7,6 +7,7 @@
 #include "platform/audio/DecodedTrack.h"
 #include "platform/audio/FftMagnitudes.h"
 #include "platform/audio/Mp3Decoder.h"
+#include "platform/system/ProgramName.h"
 
 namespace platform {
 
@@ -69,7 +70,8 @@ void spreadBins(const float* magnitudes, int binCount, float* out, int outLength
 int SoftSound::load(const std::string& path) {
     Mp3Decoder::Result result = Mp3Decoder::decodeFile(path);
     if (!result.track) {
-        std::fprintf(stderr, "kestrava: cannot use track \"%s\": %s\n", path.c_str(), result.error.c_str());
+        std::fprintf(stderr, "%s: cannot use track \"%s\": %s\n", ProgramName::get(), path.c_str(),
+                     result.error.c_str());
         return -1;
     }
     return table().add(std::move(result.track));

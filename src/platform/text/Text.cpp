@@ -68,6 +68,27 @@ int Text::width(const std::string& text) {
     return width;
 }
 
+bool Text::renderCoverage(const std::string& text, int size, std::vector<std::uint8_t>& coverage,
+                          int* width, int* height) {
+    TTF_Font* font = FontBook::instance().font(size, false);
+    if (!font || text.empty()) return false;
+    SDL_Surface* rendered =
+        TTF_RenderUTF8_Blended(font, Utf8Repair::repair(text).c_str(), SDL_Color{255, 255, 255, 255});
+    SDL_Surface* argb = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(rendered);
+    if (!argb) return false;
+    *width = argb->w;
+    *height = argb->h;
+    coverage.resize(static_cast<std::size_t>(argb->w) * argb->h);
+    for (int y = 0; y < argb->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                                 static_cast<std::ptrdiff_t>(y) * argb->pitch);
+        for (int x = 0; x < argb->w; ++x) coverage[static_cast<std::size_t>(y) * argb->w + x] = row[x] >> 24;
+    }
+    SDL_FreeSurface(argb);
+    return true;
+}
+
 bool Text::hasFont() { return FontBook::instance().hasFont(); }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/video/Graphics.h"
 
@@ -19,6 +21,10 @@ public:
     static int drawFormatted(int x, int y, Color color, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
     static int width(const std::string& text);
+    // The text's coverage (0..255 per pixel, row by row) at `size`, without a window:
+    // for tools that draw text into pictures of their own.
+    static bool renderCoverage(const std::string& text, int size, std::vector<std::uint8_t>& coverage,
+                               int* width, int* height);
     static bool hasFont();
 };
 

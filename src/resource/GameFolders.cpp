@@ -1,0 +1,82 @@
+#include "resource/GameFolders.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string playListFolder = "PlayList";
+
+bool isFolder(const fs::path& path) {
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+// The installed data sits beside the binary's folder, so a moved prefix still works.
+fs::path installedData() {
+    std::error_code error;
+    const fs::path binary = fs::read_symlink("/proc/self/exe", error);
+    if (error) return {};
+    return binary.parent_path() / KESTRAVA_DATA_FROM_BINARY;
+}
+
+// A new music folder starts with the demo tracks, so the first game has something to play.
+void fillWithDemoTracks(const fs::path& folder, const fs::path& demoTracks) {
+    std::error_code error;
+    for (fs::directory_iterator it(demoTracks, error), end; !error && it != end; it.increment(error)) {
+        std::error_code copyError;
+        fs::copy_file(it->path(), folder / it->path().filename(), fs::copy_options::skip_existing, copyError);
+    }
+}
+
+std::string musicFolder(const fs::path& dataRoot) {
+    if (isFolder("PlayList")) return fs::absolute("PlayList").string();
+    const std::string user = GameFolders::userPlayList();
+    if (user.empty()) return "PlayList";
+    if (!isFolder(user)) {
+        std::error_code error;
+        fs::create_directories(user, error);
+        if (error) {
+            std::fprintf(stderr, "kestrava: cannot make the music folder %s: %s\n", user.c_str(),
+                         error.message().c_str());
+            return "PlayList";
+        }
+        fillWithDemoTracks(user, dataRoot / "PlayList");
+        std::fprintf(stderr, "kestrava: made the music folder %s; put your mp3 files there\n",
+                     user.c_str());
+    }
+    return user;
+}
+
+}  // namespace
+
+void GameFolders::locate() {
+    fs::path dataRoot = ".";
+    if (!isFolder("dat")) {
+        const fs::path installed = installedData();
+        if (!installed.empty() && isFolder(installed / "dat")) dataRoot = installed;
+    }
+    playListFolder = musicFolder(dataRoot);
+    if (dataRoot != ".") {
+        std::error_code error;
+        fs::current_path(dataRoot, error);
+        if (error)
+            std::fprintf(stderr, "kestrava: cannot use the data folder %s: %s\n", dataRoot.c_str(),
+                         error.message().c_str());
+    }
+}
+
+const std::string& GameFolders::playList() { return playListFolder; }
+
+std::string GameFolders::userPlayList() {
+    // XDG asks to ignore a relative XDG_DATA_HOME.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && dataHome[0] == '/') return (fs::path(dataHome) / "kestrava" / "PlayList").string();
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') return (fs::path(home) / ".local/share/kestrava/PlayList").string();
+    return {};
+}

@@ -1,0 +1,70 @@
+#!/usr/bin/python3
+"""Installs the game into a temporary prefix and starts the installed copy from an empty
+folder, as a player who installed a package would."""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image, ImageChops, ImageStat
+
+from xvfb import Xserver
+
+BUILD_DIR, SOURCE_DIR = sys.argv[1], sys.argv[2]
+failures = []
+
+
+def check(condition, message):
+    print(("ok   " if condition else "FAIL ") + message, flush=True)
+    if not condition:
+        failures.append(message)
+
+
+def run_installed(prefix, home, workdir, xserver):
+    env = dict(xserver.env, HOME=home)
+    env.pop("XDG_DATA_HOME", None)
+    with tempfile.TemporaryFile() as errors:
+        game = subprocess.Popen([os.path.join(prefix, "bin/kestrava")], cwd=workdir, env=env, stderr=errors)
+        try:
+            window = xserver.find_window(game)
+            time.sleep(2)
+            shot = xserver.screenshot(window)
+            game.send_signal(signal.SIGTERM)
+            code = game.wait(10)
+        finally:
+            if game.poll() is None:
+                game.kill()
+                game.wait()
+        errors.seek(0)
+        return shot, code, errors.read().decode(errors="replace")
+
+
+with tempfile.TemporaryDirectory() as scratch:
+    prefix, home, workdir = (os.path.join(scratch, name) for name in ("prefix", "home", "somewhere"))
+    os.makedirs(home)
+    os.makedirs(workdir)
+    installed = subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix], capture_output=True, text=True)
+    check(installed.returncode == 0, f"cmake --install succeeds {installed.stderr.strip()}")
+    for path in ("bin/kestrava", "bin/kestrava-analyze", "share/kestrava/dat/image/board/title.png",
+                 "share/applications/kestrava.desktop", "share/icons/hicolor/256x256/apps/kestrava.png"):
+        check(os.path.isfile(os.path.join(prefix, path)), f"installed {path}")
+
+    with Xserver() as xserver:
+        shot, code, errors = run_installed(prefix, home, workdir, xserver)
+    title = Image.open(os.path.join(SOURCE_DIR, "dat/image/board/title.png")).convert("RGB")
+    area = (200, 100, 1080, 860)
+    drift = max(ImageStat.Stat(ImageChops.difference(shot.crop(area), title.crop(area))).mean)
+    check(drift < 6, f"the installed game shows its title picture from another folder (difference {drift:.1f})")
+    check("Cannot" not in errors, f"every picture loads: {errors.strip()!r}")
+    check(code == 0, f"SIGTERM ends it with 0 (got {code})")
+
+    music = os.path.join(home, ".local/share/kestrava/PlayList")
+    shipped = sorted(name for name in os.listdir(os.path.join(SOURCE_DIR, "PlayList")) if name.endswith(".mp3"))
+    check(os.path.isdir(music) and sorted(os.listdir(music)) == shipped,
+          f"the first start makes {music} with the demo tracks")
+    check(music in errors, "and says where it is")
+    check(not os.listdir(workdir), "nothing is written into the working folder")
+
+sys.exit(1 if failures else 0)
