@@ -5,7 +5,7 @@ BandFiring::Levels BandFiring::firingLevels() {
     for (int band = 0; band < kBands; ++band) {
         for (int i = Pattern::bandFirst(band); i <= Pattern::bandLast(band); ++i) {
             // The level at which this entry's rise counter is the trigger value.
-            const int level = Pattern::BAND_RISE_BASE[band] - SoundWave::getRiseCount(i);
+            const int level = trigger(band, 0) - SoundWave::getRiseCount(i);
             if (level >= 0 && level < kLevels) levels[band] |= std::uint16_t(1u << level);
         }
     }

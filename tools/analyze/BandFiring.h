@@ -13,7 +13,8 @@ public:
     // The dispatcher's own bands and trigger bases, so this tool shows what the game fires.
     static constexpr int kBands = Pattern::BAND_COUNT;
     static constexpr int kBandWidth = Pattern::BAND_SIZE;
-    static constexpr int kLevels = 16;  // a level fires at trigger BAND_RISE_BASE - level
+    static constexpr int kLevels = 16;
+    static constexpr int trigger(int band, int level) { return Pattern::BAND_RISE_BASE[band] - level; }
 
     // Bit `level` of band b is set when an entry of band b has a rise counter equal to
     // that level's trigger, in the latest analysis.
