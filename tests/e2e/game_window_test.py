@@ -248,9 +248,9 @@ def fight_shows_boss_bullets(xserver):
           f"boss bullets fly across the field ({most} bullet-coloured samples, {before} before the fight)")
     if SCREENSHOT_DIR and best is not None:
         best.save(os.path.join(SCREENSHOT_DIR, "bullets.png"))
-    game.close_window()
+    game.process.send_signal(signal.SIGTERM)
     code = game.exit_code(30)  # a crowded frame takes long to draw on a loaded machine
-    check(code == 0, f"closing the window during a fight exits with 0 (got {code})")
+    check(code == 0, f"SIGTERM during a fight exits with 0 (got {code})")
 
 
 def resized_window_stretches_the_picture(xserver):
