@@ -9,8 +9,10 @@ constexpr int kLeaving = 2;
 }  // namespace
 
 MusicManager::MusicManager(Parameter parameter)
-    : musicNum(parameter.get("MusicNum")), soundWave(std::make_shared<SoundWave>()) {
+    : musicNum(parameter.get("MusicNum")) {
+    // Loaded now, started when the fight begins.
     Music::getInstance().loadSound(musicNum);
+    soundWave = std::make_shared<SoundWave>();
 }
 
 bool MusicManager::update(EnemyManager* enemies) {
