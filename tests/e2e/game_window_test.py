@@ -80,13 +80,13 @@ class Game:
     def xdotool(self, *args):
         subprocess.run(["xdotool", *args], env=self.x.env, check=True)
 
-    def press(self, key):
+    def press(self, key, hold=0.12):
         # Held across a few frames: the game reads the keyboard once a frame.
         self.xdotool("windowfocus", "--sync", str(self.window))
         self.xdotool("keydown", key)
-        time.sleep(0.12)
+        time.sleep(hold)
         self.xdotool("keyup", key)
-        time.sleep(0.12)
+        time.sleep(hold)
 
     def screenshot(self):
         with tempfile.NamedTemporaryFile(suffix=".png") as shot:
@@ -191,8 +191,9 @@ def picture_difference(shot, path, centre):
 def title_to_game_shows_boss_player_and_movie(xserver):
     game = Game(xserver)
     time.sleep(1)
-    game.press("z")
-    game.press("z")  # row 0: the first shipped track
+    # Held long enough for a frame to see them even when a busy machine draws only a few a second.
+    game.press("z", hold=0.6)
+    game.press("z", hold=0.6)  # row 0: the first shipped track
     boss = player = None
     deadline = time.time() + 20  # generous: a loaded machine may draw far fewer than 60 frames a second
     while time.time() < deadline:  # the boss flies in for a second, then waits at home
@@ -209,7 +210,7 @@ def title_to_game_shows_boss_player_and_movie(xserver):
     later = game.screenshot()
     if os.path.exists(os.path.join(SOURCE_DIR, "dat/movie/nc153131.ogv")):
         check(ImageStat.Stat(later.crop(background).convert("L")).mean[0] > 8, "the background movie is drawn")
-        time.sleep(0.5)
+        time.sleep(1.5)
         check(max(difference(game.screenshot(), later, background)) > 0.5, "the background movie moves")
     else:
         print("skip the background movie: dat/movie/nc153131.ogv is not there", flush=True)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -8,6 +9,7 @@
 #include "GameTestSupport.h"
 #include "HeadlessPlatform.h"
 #include "SceneTestSupport.h"
+#include "TempFolder.h"
 #include "app/GameScene.h"
 #include "app/Looper.h"
 #include "app/TitleScene.h"
@@ -30,7 +32,7 @@ class GameSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(ensureHeadlessPlatform());
-        useGameFolder();
+        enterGameFolder();
         ASSERT_GE(Image::getInstance().getBoss(), 0) << "the boss picture gives the boss its size";
         Clock::drive(0);
         releaseAllInput();
@@ -39,6 +41,8 @@ protected:
         releaseAllInput();
         Clock::useRealTime();
     }
+    // Where the pictures load from, before anything loads them.
+    virtual void enterGameFolder() { useGameFolder(); }
 };
 
 // The scene alone, updated only: the logic without the cost of drawing.
@@ -145,13 +149,23 @@ TEST_F(GameSceneLogicTest, TheResultFreezesThePlayAndOnlyAFreshPressLeaves) {
 
 namespace {
 
-// Whole games through the real Looper, drawn frame by frame, with scripted keys.
+// Whole games through the real Looper, drawn frame by frame, with scripted keys. They run
+// in a folder that holds the game's pictures and tracks but not the background movie: its
+// decoding and upload cost most of a headless frame and play no part in a game's course.
 class WholeGameTest : public GameSceneTest {
 protected:
     void SetUp() override {
         GameSceneTest::SetUp();
         Music::getInstance().scan("PlayList");
         looper.emplace();
+    }
+    void enterGameFolder() override {
+        std::filesystem::create_directory(folder.path() / "dat");
+        std::filesystem::create_directory_symlink(std::string(KESTRAVA_SOURCE_DIR) + "/dat/image",
+                                                  folder.path() / "dat" / "image");
+        std::filesystem::create_directory_symlink(std::string(KESTRAVA_SOURCE_DIR) + "/PlayList",
+                                                  folder.path() / "PlayList");
+        ASSERT_EQ(chdir(folder.string().c_str()), 0);
     }
     void frame() {
         Window::clear();
@@ -214,6 +228,7 @@ protected:
         EXPECT_EQ(Sound::position(sound), stoppedAt);
     }
 
+    TempFolder folder;
     std::optional<Looper> looper;
 };
 
