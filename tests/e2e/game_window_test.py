@@ -209,7 +209,9 @@ def title_to_game_shows_boss_player_and_movie(xserver):
     background = (60, 300, 400, 640)  # left of the field's middle: neither boss nor player
     later = game.screenshot()
     if os.path.exists(os.path.join(SOURCE_DIR, "dat/movie/nc153131.ogv")):
-        check(ImageStat.Stat(later.crop(background).convert("L")).mean[0] > 8, "the background movie is drawn")
+        lit = bright_pixels(later, background, threshold=3)  # the nebula is dark, but nowhere black
+        area = (background[2] - background[0]) * (background[3] - background[1])
+        check(lit > area // 2, f"the background movie is drawn ({lit} of {area} pixels lit)")
         time.sleep(1.5)
         check(max(difference(game.screenshot(), later, background)) > 0.5, "the background movie moves")
     else:
