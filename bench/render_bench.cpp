@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "platform/video/Graphics.h"
 #include "platform/video/Window.h"
 
@@ -43,8 +44,7 @@ int loadBullet() {
 // all alpha bullets first, then all additive ones.
 void BM_BulletFrame(benchmark::State& state) {
     const bool grouped = state.range(0) == 1;
-    Window::setHeadless(true);
-    if (!Window::isInitialized() && Window::initialize() != 0) {
+    if (!ensureBenchWindow()) {
         state.SkipWithError("no headless window");
         return;
     }

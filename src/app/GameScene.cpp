@@ -44,7 +44,7 @@ void GameScene::updatePlaying() {
     out->judge(*bulletManager, *player, *enemyManager);
     musicManager->update(enemyManager.get());
     if (player->getLife() == -1) state = ShowingResult;
-    if (enemyManager->getBoss()->getStage() == Boss::kStageCount) state = ShowingResult;
+    if (enemyManager->getBoss()->getStage() == kStageCount) state = ShowingResult;
 }
 
 void GameScene::draw() {

@@ -17,6 +17,8 @@ class Result;
 class GameScene : public AbstractScene {
 public:
     enum State : int { Playing = 0, ShowingResult = 1, Leaving = 2 };
+    // Beating the boss this many times ends the game.
+    static constexpr int kStageCount = 10;
 
     GameScene(IOnSceneChangedListener* listener, const Parameter& parameter);
     void update() override;

@@ -5,9 +5,6 @@
 // The one enemy: flies home, waits, fights a stage of 2000 HP, and starts over.
 class Boss : public Task {
 public:
-    // The game ends when the boss has been beaten this often.
-    static constexpr int kStageCount = 10;
-
     Boss(float x, float y);
 
     bool update() override;

@@ -36,7 +36,7 @@ int Result::promptAlpha(int count) {
 }
 
 std::string Result::praise(int stage, int life) {
-    if (stage != Boss::kStageCount) return "";
+    if (stage != GameScene::kStageCount) return "";
     return life == kFullLives ? "PERFECT！" : "CONGRATULATIONS！";
 }
 

@@ -27,18 +27,31 @@ def check(condition, message):
 
 
 class Xserver:
+    def __init__(self, size=(WIDTH, HEIGHT), window_manager=False):
+        self.size = size
+        self.window_manager = window_manager  # full screen needs one to grant it
+
     def __enter__(self):
         read_end, write_end = os.pipe()
+        width, height = self.size
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
             pass_fds=[write_end], stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
             self.name = ":" + pipe.readline().strip()
         self.env = dict(os.environ, DISPLAY=self.name, SDL_AUDIODRIVER="dummy")
+        self.manager = None
+        if self.window_manager:
+            self.manager = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
+                                            stderr=subprocess.DEVNULL)
+            time.sleep(1)
         return self
 
     def __exit__(self, *_):
+        if self.manager:
+            self.manager.terminate()
+            self.manager.wait()
         self.process.terminate()
         self.process.wait()
 
@@ -67,13 +80,13 @@ class Game:
     def xdotool(self, *args):
         subprocess.run(["xdotool", *args], env=self.x.env, check=True)
 
-    def press(self, key):
+    def press(self, key, hold=0.12):
         # Held across a few frames: the game reads the keyboard once a frame.
         self.xdotool("windowfocus", "--sync", str(self.window))
         self.xdotool("keydown", key)
-        time.sleep(0.12)
+        time.sleep(hold)
         self.xdotool("keyup", key)
-        time.sleep(0.12)
+        time.sleep(hold)
 
     def screenshot(self):
         with tempfile.NamedTemporaryFile(suffix=".png") as shot:
@@ -121,8 +134,13 @@ def text_rows_wider_than(image, pixels):
 def title_to_music_select_and_close(xserver):
     game = Game(xserver)
     title = Image.open(os.path.join(SOURCE_DIR, "dat/image/board/title.png")).convert("RGB")
-    time.sleep(3)  # past frame 121, when the frame rate first shows
-    shots = [game.screenshot()]
+    # The frame rate first shows at frame 121: 2 s at full speed, longer on a busy machine.
+    deadline = time.time() + 30
+    while True:
+        time.sleep(1)
+        shots = [game.screenshot()]
+        if bright_pixels(shots[0], (0, 0, 70, 18)) > 20 or time.time() > deadline:
+            break
     for _ in range(6):
         time.sleep(0.25)
         shots.append(game.screenshot())
@@ -173,8 +191,9 @@ def picture_difference(shot, path, centre):
 def title_to_game_shows_boss_player_and_movie(xserver):
     game = Game(xserver)
     time.sleep(1)
-    game.press("z")
-    game.press("z")  # row 0: the first shipped track
+    # Held long enough for a frame to see them even when a busy machine draws only a few a second.
+    game.press("z", hold=0.6)
+    game.press("z", hold=0.6)  # row 0: the first shipped track
     boss = player = None
     deadline = time.time() + 20  # generous: a loaded machine may draw far fewer than 60 frames a second
     while time.time() < deadline:  # the boss flies in for a second, then waits at home
@@ -190,8 +209,10 @@ def title_to_game_shows_boss_player_and_movie(xserver):
     background = (60, 300, 400, 640)  # left of the field's middle: neither boss nor player
     later = game.screenshot()
     if os.path.exists(os.path.join(SOURCE_DIR, "dat/movie/nc153131.ogv")):
-        check(ImageStat.Stat(later.crop(background).convert("L")).mean[0] > 8, "the background movie is drawn")
-        time.sleep(0.5)
+        lit = bright_pixels(later, background, threshold=3)  # the nebula is dark, but nowhere black
+        area = (background[2] - background[0]) * (background[3] - background[1])
+        check(lit > area // 2, f"the background movie is drawn ({lit} of {area} pixels lit)")
+        time.sleep(1.5)
         check(max(difference(game.screenshot(), later, background)) > 0.5, "the background movie moves")
     else:
         print("skip the background movie: dat/movie/nc153131.ogv is not there", flush=True)
@@ -217,6 +238,29 @@ def title_to_game_shows_boss_player_and_movie(xserver):
     check(code == 0, f"closing the window during a game exits with 0 (got {code})")
 
 
+def title_picture(size):
+    return Image.open(os.path.join(SOURCE_DIR, "dat/image/board/title.png")).convert("RGB").resize(size)
+
+
+def brightest(image, box):
+    return max(image.crop(box).convert("L").getdata())
+
+
+def check_letterboxed(shot, what):
+    """The 4:3 title undistorted in the middle of `shot`, black bars on its long sides."""
+    width, height = shot.size
+    scale = min(width / WIDTH, height / HEIGHT)
+    picture_width, picture_height = int(WIDTH * scale), int(HEIGHT * scale)
+    left, top = (width - picture_width) // 2, (height - picture_height) // 2
+    picture = shot.crop((left, top, left + picture_width, top + picture_height))
+    title = title_picture((picture_width, picture_height))
+    inner = (picture_width // 6, picture_height // 10, picture_width * 5 // 6, picture_height * 9 // 10)
+    check(max(difference(picture, title, inner)) < 12, f"{what}: the title is undistorted and centred")
+    bars = [(0, 0, left - 1, height), (left + picture_width + 1, 0, width, height)] if left > 1 else \
+           [(0, 0, width, top - 1), (0, top + picture_height + 1, width, height)]
+    check(all(brightest(shot, bar) < 8 for bar in bars), f"{what}: the bars beside it are black")
+
+
 def bullet_coloured_pixels(image):
     """Pixels in the bullets' saturated colours, in the play field but away from the boss
     (with its HP ring) and from the player's column at the bottom."""
@@ -233,8 +277,8 @@ def bullet_coloured_pixels(image):
 def fight_shows_boss_bullets(xserver):
     game = Game(xserver)
     time.sleep(1)
-    game.press("z")
-    game.press("z")  # row 0: the first shipped track; no fire held, so no shots of the player's own
+    game.press("z", hold=0.6)
+    game.press("z", hold=0.6)  # row 0: the first shipped track; no fire held, so no shots of the player's own
     before = bullet_coloured_pixels(game.screenshot())  # the boss is still flying in
     most, best = 0, None
     deadline = time.time() + 90  # the track's first long crescendo; a loaded machine draws few frames
@@ -260,24 +304,62 @@ def resized_window_stretches_the_picture(xserver):
     time.sleep(0.5)
     small = game.screenshot()
     check(small.size == (640, 480), f"the window was resized: {small.size}")
-    title = Image.open(os.path.join(SOURCE_DIR, "dat/image/board/title.png")).convert("RGB").resize((640, 480))
-    check(max(difference(small, title, (100, 50, 540, 430))) < 12, "the picture is stretched to the window")
+    check(max(difference(small, title_picture((640, 480)), (100, 50, 540, 430))) < 12,
+          "the picture is stretched to the window")
+    game.xdotool("windowsize", "--sync", str(game.window), "1000", "500")
+    time.sleep(0.5)
+    wide = game.screenshot()
+    check(wide.size == (1000, 500), f"the window was resized to 2:1: {wide.size}")
+    check_letterboxed(wide, "1000x500")
     game.process.send_signal(signal.SIGTERM)
     check(game.exit_code() == 0, "SIGTERM closes the game with 0")
+
+
+def full_screen_keys_switch_and_reach_nothing_else(xserver):
+    game = Game(xserver)
+    time.sleep(1)
+    check(game.screenshot().size == (WIDTH, HEIGHT), "the game starts windowed")
+    game.press("F11")
+    time.sleep(0.5)
+    full = game.screenshot()
+    check(full.size == xserver.size, f"F11 fills the {xserver.size} screen: {full.size}")
+    check_letterboxed(full, "full screen")
+
+    game.press("z")
+    time.sleep(0.3)
+    heading = (353, 113, 465, 132)  # the music select heading, at 1080/960 scale
+    check(bright_pixels(game.screenshot(), heading) > 30, "full screen: Z opens the music select")
+    game.press("alt+Return")
+    time.sleep(0.5)
+    windowed = game.screenshot()
+    check(windowed.size == (WIDTH, HEIGHT), f"Alt+Return goes back to the window: {windowed.size}")
+    check(bright_pixels(windowed, (100, 100, 200, 118)) > 40, "Alt+Return picks no track")
+    game.press("Return")
+    time.sleep(1)
+    check(bright_pixels(game.screenshot(), (100, 100, 200, 118)) == 0, "Return alone still picks a track")
+    game.close_window()
+    check(game.exit_code() == 0, "closing the window exits with 0")
+
+
+def run(scenario, xserver):
+    print(f"-- {scenario.__name__}", flush=True)
+    try:
+        scenario(xserver)
+    except Exception as error:  # a scenario that cannot run is a failure, not a crash of the suite
+        check(False, f"{scenario.__name__}: {error}")
+    finally:
+        for process in Game.started:  # never leave a game behind a failed scenario
+            if process.poll() is None:
+                process.kill()
+                process.wait()
 
 
 with Xserver() as xserver:
     for scenario in (title_to_music_select_and_close, title_to_game_shows_boss_player_and_movie,
                      fight_shows_boss_bullets, resized_window_stretches_the_picture):
-        print(f"-- {scenario.__name__}", flush=True)
-        try:
-            scenario(xserver)
-        except Exception as error:  # a scenario that cannot run is a failure, not a crash of the suite
-            check(False, f"{scenario.__name__}: {error}")
-        finally:
-            for process in Game.started:  # never leave a game behind a failed scenario
-                if process.poll() is None:
-                    process.kill()
-                    process.wait()
+        run(scenario, xserver)
+# A screen of another shape than the picture, with a window manager to grant full screen.
+with Xserver(size=(1920, 1080), window_manager=True) as xserver:
+    run(full_screen_keys_switch_and_reach_nothing_else, xserver)
 
 sys.exit(1 if failures else 0)

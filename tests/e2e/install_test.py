@@ -57,7 +57,7 @@ with tempfile.TemporaryDirectory() as scratch:
     area = (200, 100, 1080, 860)
     drift = max(ImageStat.Stat(ImageChops.difference(shot.crop(area), title.crop(area))).mean)
     check(drift < 6, f"the installed game shows its title picture from another folder (difference {drift:.1f})")
-    check("Cannot" not in errors, f"every picture loads: {errors.strip()!r}")
+    check("cannot load picture" not in errors.lower(), f"every picture loads: {errors.strip()!r}")
     check(code == 0, f"SIGTERM ends it with 0 (got {code})")
 
     music = os.path.join(home, ".local/share/kestrava/PlayList")

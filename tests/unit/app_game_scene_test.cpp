@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <thread>
 
@@ -32,7 +33,7 @@ class GameSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(ensureHeadlessPlatform());
-        useGameFolder();
+        enterGameFolder();
         ASSERT_GE(Image::getInstance().getBoss(), 0) << "the boss picture gives the boss its size";
         Clock::drive(0);
         releaseAllInput();
@@ -41,6 +42,8 @@ protected:
         releaseAllInput();
         Clock::useRealTime();
     }
+    // Where the pictures load from, before anything loads them.
+    virtual void enterGameFolder() { useGameFolder(); }
 };
 
 // The scene alone, updated only: the logic without the cost of drawing.
@@ -147,7 +150,9 @@ TEST_F(GameSceneLogicTest, TheResultFreezesThePlayAndOnlyAFreshPressLeaves) {
 
 namespace {
 
-// Whole games through the real Looper, drawn frame by frame, with scripted keys.
+// Whole games through the real Looper, drawn frame by frame, with scripted keys. They run
+// in a folder that holds the game's pictures and tracks but not the background movie: its
+// decoding and upload cost most of a headless frame and play no part in a game's course.
 class WholeGameTest : public GameSceneTest {
 protected:
     void SetUp() override {
@@ -160,6 +165,14 @@ protected:
         looper.emplace();
     }
     TempFolder noTracks;
+    void enterGameFolder() override {
+        std::filesystem::create_directory(folder.path() / "dat");
+        std::filesystem::create_directory_symlink(std::string(KESTRAVA_SOURCE_DIR) + "/dat/image",
+                                                  folder.path() / "dat" / "image");
+        std::filesystem::create_directory_symlink(std::string(KESTRAVA_SOURCE_DIR) + "/PlayList",
+                                                  folder.path() / "PlayList");
+        ASSERT_EQ(chdir(folder.string().c_str()), 0);
+    }
     void frame() {
         Window::clear();
         looper->loop();
@@ -226,6 +239,7 @@ protected:
         EXPECT_EQ(Sound::position(sound), stoppedAt);
     }
 
+    TempFolder folder;
     std::optional<Looper> looper;
 };
 

@@ -153,7 +153,7 @@ TEST(AnalyzeTool, RefusesWhatItCannotAnalyseWithAMessageAndAFailingExit) {
         {track + " --loud", 2, "unexpected argument"},
         {track + " " + track, 2, "unexpected argument"},
         {quoted((folder.path() / "missing.mp3").string()), 1, "missing.mp3"},
-        {quoted(audioFixture("bad_png_renamed.mp3")), 1, "no MPEG audio"},
+        {quoted(audioFixture("bad_png_renamed.mp3")), 1, "not MPEG audio"},
         {track + " --png " + quoted((folder.path() / "no/such/folder.png").string()), 1, "cannot write"},
     };
     for (const Case& c : kCases) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <regex>
 #include <vector>
 
 #include "AudioTestSupport.h"
@@ -62,6 +63,7 @@ const GoodTrack kGoodTracks[] = {
     {"tone_44k_stereo_no_header.mp3", 44100, 2, 1.5, 2304},
     // The second half is a 22.05 kHz stream: it is converted, so it lasts its own second.
     {"rate_change_44k_then_22k.mp3", 44100, 1, 2.0, 6912},
+    {"riff_wrapped_mp3.mp3", 44100, 2, 1.5, 2304},  // MPEG audio in a WAV wrapper is audio
 };
 
 TEST(SoftSoundDecode, EveryKindOfTrackKeepsItsRateChannelsLengthAndPitch) {
@@ -93,9 +95,11 @@ TEST(SoftSoundDecode, FilesWithoutATrackAreRefusedWithOneLineNamingFileAndReason
     const BadTrack kBadTracks[] = {
         {"bad_empty.mp3", "empty"},
         {"bad_random_bytes.mp3", "no MPEG audio"},
-        {"bad_png_renamed.mp3", "no MPEG audio"},
+        {"bad_png_renamed.mp3", "a PNG picture"},
         {"bad_id3_only.mp3", "no MPEG audio"},
         {"bad_too_short.mp3", "only 101 samples"},
+        {"bad_wav_renamed.mp3", "a WAV file without MPEG audio"},
+        {"bad_ogg_vorbis_renamed.mp3", "an Ogg file"},
         {"missing.mp3", "No such file"},
     };
     for (const BadTrack& bad : kBadTracks) {
@@ -137,6 +141,27 @@ TEST(SoftSoundDecode, DamagedOrTruncatedTrackKeepsWhatDecodes) {
         EXPECT_NEAR(peakBin(d), 440.0 * 16384 / 44100, 1.0);
         SoftSound::release(d.handle);
     }
+}
+
+TEST(SoftSoundDecode, DecodingGoesOnPastAStretchOfGarbageAndSaysSoOnce) {
+    // 20 s of 440 Hz at 22.05 kHz with 4 KB of random bytes in the middle.
+    const std::string path = audioFixture("damaged_middle.mp3");
+    testing::internal::CaptureStderr();
+    Decoded d = load(path);
+    std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_GE(d.handle, 0) << said;
+    EXPECT_GE(d.frames, 22050 * 19);
+    EXPECT_LE(d.frames, 22050 * 20 + 2304);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(path), std::string::npos) << said;
+    EXPECT_NE(said.find("damaged"), std::string::npos) << said;
+    EXPECT_TRUE(std::regex_search(said, std::regex(R"(kept (19|20)\.\d s)"))) << said;
+    SoftSound::release(d.handle);
+
+    testing::internal::CaptureStderr();
+    Decoded clean = load(audioFixture("tone_44k_stereo_cbr_id3v1.mp3"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "an undamaged track is loaded quietly";
+    SoftSound::release(clean.handle);
 }
 
 TEST(SoftSoundDecode, NamesAreBytesWhateverTheirEncoding) {

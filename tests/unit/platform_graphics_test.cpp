@@ -248,4 +248,45 @@ TEST(GraphicsColor, PacksChannels) {
     EXPECT_EQ(Graphics::color(255, 0, 255), 0xFF00FFu);
 }
 
+// Opaque pictures skip blending; that must never show in the result.
+TEST_F(GraphicsTest, OpaquePicturesDrawAsIfBlended) {
+    constexpr std::uint32_t kColour = 0xFF336699u;
+    const int opaque = Graphics::loadImage(writeSolidPng(file("opaque.png"), 8, 8, kColour));
+    // The same picture with one clear corner takes the blending path.
+    const int blended = Graphics::loadImage(writePng(file("corner.png"), 8, 8, [](int x, int y) {
+        return x == 0 && y == 0 ? 0u : kColour;
+    }));
+    ASSERT_GE(opaque, 0);
+    ASSERT_GE(blended, 0);
+    const struct {
+        int mode, param;
+    } cases[] = {{platform::BlendNone, 0}, {platform::BlendAlpha, 255}, {platform::BlendAlpha, 128},
+                 {platform::BlendAdd, 200}};
+    int x = 0;
+    for (const auto& c : cases) {
+        for (bool transparent : {true, false}) {
+            Graphics::setBlendMode(platform::BlendNone, 0);
+            Graphics::fillRect(x, 0, x + 40, 10, 0xC08040);
+            Graphics::setBlendMode(c.mode, c.param);
+            Graphics::drawImage(x + 1, 1, opaque, transparent);
+            Graphics::drawImage(x + 21, 1, blended, transparent);
+            Graphics::drawRotatedImage(static_cast<float>(x) + 5.0f, 25.0f, 1.0, 0.5, opaque,
+                                       transparent);
+            Graphics::drawRotatedImage(static_cast<float>(x) + 25.0f, 25.0f, 1.0, 0.5, blended,
+                                       transparent);
+            x += 40;
+        }
+    }
+    Graphics::setBlendMode(platform::BlendNone, 0);
+    const auto pixels = screen();
+    for (int i = 0; i < x / 40; ++i) {
+        SCOPED_TRACE(i);
+        for (int y : {5, 25}) {
+            const std::uint32_t fast = rgbAt(pixels, i * 40 + 5, y);
+            EXPECT_EQ(fast, rgbAt(pixels, i * 40 + 25, y));
+            EXPECT_NE(fast, 0xC08040u) << "the picture was drawn";
+        }
+    }
+}
+
 }  // namespace

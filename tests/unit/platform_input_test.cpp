@@ -95,6 +95,28 @@ TEST(KeyboardDevice, HeadlessKeysAreWhatTheTestSet) {
     for (int code = 0; code < 256; ++code) EXPECT_EQ(down[code], 0) << code;
 }
 
+// A key the window acts on (Return of Alt+Return) stays up for the game until released.
+TEST(KeyboardDevice, HeldBackKeyReadsUpUntilReleased) {
+    using platform::KeyboardDevice;
+    platform::Window::setHeadless(true);
+    KeyboardDevice::releaseAllHeadlessKeys();
+    std::array<std::uint8_t, 256> down{};
+    KeyboardDevice::setHeadlessKey(platform::KeyReturn, true);
+    KeyboardDevice::setHeadlessKey(platform::KeyZ, true);
+    KeyboardDevice::holdUntilReleased(platform::KeyReturn);
+    for (int frame = 0; frame < 3; ++frame) {
+        KeyboardDevice::readState(down);
+        EXPECT_EQ(down[platform::KeyReturn], 0) << frame;
+        EXPECT_EQ(down[platform::KeyZ], 1) << "other keys are untouched";
+    }
+    KeyboardDevice::setHeadlessKey(platform::KeyReturn, false);
+    KeyboardDevice::readState(down);
+    KeyboardDevice::setHeadlessKey(platform::KeyReturn, true);
+    KeyboardDevice::readState(down);
+    EXPECT_EQ(down[platform::KeyReturn], 1) << "the next press counts again";
+    KeyboardDevice::releaseAllHeadlessKeys();
+}
+
 TEST(JoypadDevice, HeadlessBitsAreWhatTheTestSet) {
     platform::Window::setHeadless(true);
     platform::JoypadDevice::setHeadlessBits(0b1001'0101);

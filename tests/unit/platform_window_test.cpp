@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "HeadlessPlatform.h"
 #include "TempFolder.h"
 #include "platform/video/Graphics.h"
+#include "platform/video/MaskScreen.h"
 #include "platform/text/Text.h"
 #include "platform/video/Window.h"
 
@@ -88,6 +90,94 @@ TEST_F(WindowTest, ShutdownReleasesHandlesAndResetsDrawState) {
     Graphics::fillRect(10, 10, 20, 20, 0xFFFFFF);  // opaque again
     EXPECT_EQ(pixelAt(15, 15), 0xFFFFFFFFu);
     EXPECT_EQ(pixelAt(0, 0), 0xFF000000u);
+}
+
+// A window of another shape than the picture, as after the user resized it:
+// 1000 x 500 fits the 4:3 picture at 500 / 960 between two black bars.
+class WideWindowTest : public HeadlessPlatformTest {
+protected:
+    static constexpr int kWindowWidth = 1000;
+    static constexpr int kWindowHeight = 500;
+
+    void SetUp() override {
+        Window::shutdown();
+        Window::setResizable(true, true);
+        Window::setHeadlessWindowSize(kWindowWidth, kWindowHeight);
+        HeadlessPlatformTest::SetUp();
+    }
+    void TearDown() override {
+        Window::shutdown();
+        Window::setResizable(false, false);
+        Window::setHeadlessWindowSize(0, 0);
+    }
+    std::vector<std::uint32_t> window() {
+        std::vector<std::uint32_t> pixels;
+        int width = 0, height = 0;
+        EXPECT_TRUE(Window::readWindowPixels(pixels, &width, &height));
+        EXPECT_EQ(width, kWindowWidth);
+        EXPECT_EQ(height, kWindowHeight);
+        return pixels;
+    }
+    static std::uint32_t at(const std::vector<std::uint32_t>& pixels, int x, int y) {
+        return pixels[static_cast<std::size_t>(y) * kWindowWidth + x] & 0xFFFFFF;
+    }
+};
+
+TEST_F(WideWindowTest, PictureStaysUndistortedAndCentredBetweenBlackBars) {
+    // Blue picture with a white square of 480 in its middle.
+    Graphics::fillRect(0, 0, kWidth, kHeight, 0x0000FF);
+    Graphics::fillRect(400, 240, 880, 720, 0xFFFFFF);
+    const auto pixels = window();
+    int left = kWindowWidth, right = -1, top = kWindowHeight, bottom = -1;
+    int pictureLeft = kWindowWidth, pictureRight = -1;
+    for (int y = 0; y < kWindowHeight; ++y)
+        for (int x = 0; x < kWindowWidth; ++x) {
+            const std::uint32_t pixel = at(pixels, x, y);
+            if (pixel != 0) {
+                pictureLeft = std::min(pictureLeft, x);
+                pictureRight = std::max(pictureRight, x);
+            }
+            if (pixel == 0xFFFFFF) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    // 1280 x 960 at 500 / 960 is 666 x 500, centred: bars of 167 either side.
+    EXPECT_NEAR(pictureLeft, 167, 1);
+    EXPECT_NEAR(pictureRight, 832, 1);
+    for (int y : {0, 250, 499})
+        for (int x : {0, 166, 834, 999}) EXPECT_EQ(at(pixels, x, y), 0u) << x << "," << y;
+    EXPECT_EQ(at(pixels, 170, 250), 0x0000FFu);
+    // The square is still square (250 wide and high) and in the middle.
+    EXPECT_NEAR(right - left + 1, 250, 1);
+    EXPECT_NEAR(bottom - top + 1, 250, 1);
+    EXPECT_NEAR((left + right) / 2.0, 499.5, 1.0);
+    EXPECT_NEAR((top + bottom) / 2.0, 249.5, 1.0);
+
+    std::vector<std::uint32_t> picture;
+    EXPECT_FALSE(Window::readPixels(picture)) << "a scaled picture has no pixel-for-pixel copy";
+}
+
+TEST_F(WideWindowTest, MaskHoldsInAScaledWindow) {
+    TempFolder folder;
+    const int block = platform::MaskScreen::loadMask(
+        writeSolidPng((folder.path() / "block.png").string(), 200, 200, 0xFFFFFFFFu));
+    ASSERT_GE(block, 0);
+    ASSERT_EQ(platform::MaskScreen::create(), 0);
+    Graphics::fillRect(0, 0, kWidth, kHeight, 0x0000FF);
+    ASSERT_EQ(platform::MaskScreen::drawMask(400, 400, block, platform::MaskCopyAll), 0);
+    Graphics::fillRect(0, 0, kWidth, kHeight, 0xFF0000);
+    platform::MaskScreen::setEnabled(false);
+    const auto pixels = window();
+    // The block covers 208..312 x 208..312 of the window, 167 + 400 * 500 / 960 on.
+    const int x = 167 + 208, y = 208;
+    EXPECT_EQ(at(pixels, x + 2, y + 2), 0x0000FFu) << "under the mask";
+    EXPECT_EQ(at(pixels, x + 100, y + 100), 0x0000FFu);
+    EXPECT_EQ(at(pixels, x - 2, y + 50), 0xFF0000u) << "beside it";
+    EXPECT_EQ(at(pixels, x + 50, y + 107), 0xFF0000u);
+    EXPECT_EQ(at(pixels, 100, 250), 0u) << "the bars stay black";
 }
 
 }  // namespace

@@ -4,14 +4,12 @@
 #include <cstdint>
 #include <string>
 
-#include "game/Boss.h"
-
-class GameScene;
+#include "app/GameScene.h"
 
 // What a simulated game did, stage by stage, and how it ended.
 class GameRecord {
 public:
-    static constexpr int kStages = Boss::kStageCount;
+    static constexpr int kStages = GameScene::kStageCount;
 
     struct Stage {
         int frames = 0;

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/audio/ForeignFormat.h"
 
 namespace platform {
 
@@ -47,25 +50,45 @@ void allowOnly16Bit(mpg123_handle* decoder) {
         mpg123_format(decoder, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
 }
 
-Mp3Decoder::Result failure(std::string reason) { return {nullptr, std::move(reason)}; }
+Mp3Decoder::Result failure(std::string reason) { return {nullptr, std::move(reason), {}}; }
 
-// Appends decoded samples until the stream ends or stops decoding; what came before a
-// damaged or truncated part is kept.
-void decodeAll(mpg123_handle* decoder, DecodedTrack& track) {
+// The most bytes a second of MPEG audio can take (Layer II at 384 kbit/s).
+constexpr double kMostBytesPerSecond = 48000.0;
+
+// Appends decoded samples until the stream ends. A damaged stretch makes the decoder give
+// up its search for the next frame; asking again searches on from there, so decoding
+// resumes after the damage. Returns how many damaged stretches were skipped.
+int decodeAll(mpg123_handle* decoder, DecodedTrack& track) {
     std::int16_t buffer[32768];
+    int damaged = 0;
+    off_t failedAt = -1;
     for (;;) {
         size_t bytes = 0;
         int result = mpg123_read(decoder, buffer, sizeof buffer, &bytes);
         track.samples.insert(track.samples.end(), buffer, buffer + bytes / sizeof(std::int16_t));
         if (result == MPG123_OK) continue;
-        if (result != MPG123_NEW_FORMAT) return;  // the end, or a fault it cannot get past
+        if (result == MPG123_ERR) {
+            // A search that moved nothing forward would fail the same way for ever.
+            const off_t at = mpg123_tell_stream(decoder);
+            if (at < 0 || at == failedAt) return damaged;
+            failedAt = at;
+            ++damaged;
+            continue;
+        }
+        if (result != MPG123_NEW_FORMAT) return damaged;  // the end
         long rate = 0;
         int channels = 0;
         int encoding = 0;
         mpg123_getformat(decoder, &rate, &channels, &encoding);
         if (rate != track.sampleRate || channels != track.channels || encoding != MPG123_ENC_SIGNED_16)
-            return;
+            return damaged;
     }
+}
+
+std::string seconds(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", value);
+    return text;
 }
 
 }  // namespace
@@ -79,6 +102,11 @@ Mp3Decoder::Result Mp3Decoder::decodeFile(const std::string& path) {
         if (S_ISDIR(info.st_mode)) return failure("it is a folder");
         if (info.st_size == 0) return failure("the file is empty");
     }
+    unsigned char head[ForeignFormat::kHeadSize];
+    const ssize_t headSize = ::pread(file.get(), head, sizeof head, 0);
+    if (headSize < 0) return failure(std::strerror(errno));
+    if (auto foreign = ForeignFormat::identify(head, static_cast<std::size_t>(headSize)))
+        return failure("it is " + *foreign + ", not MPEG audio");
 
     int error = MPG123_OK;
     DecoderPtr decoder(mpg123_new(nullptr, &error));
@@ -106,16 +134,26 @@ Mp3Decoder::Result Mp3Decoder::decodeFile(const std::string& path) {
         off_t length = mpg123_length(decoder.get());
         if (length > 0) track->samples.reserve(static_cast<size_t>(length + rate / 10) * channels);
     }
-    decodeAll(decoder.get(), *track);
+    const int damagedStretches = decodeAll(decoder.get(), *track);
 
     std::int64_t frames = track->frames();
     if (frames == 0) return failure("no MPEG audio could be decoded");
+    const double decodedSeconds = static_cast<double>(frames) / rate;
+    // Junk that happens to hold something like a frame header decodes to a blip with errors
+    // around it; a damaged track still decodes to most of what its size holds.
+    if (damagedStretches > 0 && decodedSeconds * kMostBytesPerSecond * 10 < static_cast<double>(info.st_size))
+        return failure("only " + seconds(decodedSeconds) + " of audio decode from " +
+                       std::to_string(info.st_size) + " bytes of damaged data");
     if (frames < kMinFrames)
         return failure("only " + std::to_string(frames) + " samples of audio, fewer than " +
                        std::to_string(kMinFrames));
     if (track->samples.capacity() > track->samples.size() + track->samples.size() / 16)
         track->samples.shrink_to_fit();
-    return {std::move(track), {}};
+    std::string damage;
+    if (damagedStretches > 0)
+        damage = "damaged: skipped " + std::to_string(damagedStretches) + " unreadable stretch" +
+                 (damagedStretches > 1 ? "es" : "") + ", kept " + seconds(decodedSeconds) + " of audio";
+    return {std::move(track), {}, std::move(damage)};
 }
 
 }  // namespace platform

@@ -7,12 +7,15 @@
 
 namespace platform {
 
-// Decodes a whole mp3 file into memory. A damaged or truncated file keeps what decodes.
+// Decodes a whole mp3 file into memory. Damaged stretches are skipped and decoding goes on
+// after them; a truncated file keeps what decodes. Files that are plainly something else
+// are refused by their first bytes.
 class Mp3Decoder {
 public:
     struct Result {
         std::shared_ptr<DecodedTrack> track;  // null when nothing usable decodes
         std::string error;                    // why, when track is null
+        std::string damage;                   // what was skipped, when the file is damaged
     };
 
     // Fewer frames than this cannot be analysed, so such a track is refused.

@@ -74,6 +74,8 @@ int SoftSound::load(const std::string& path) {
                      result.error.c_str());
         return -1;
     }
+    if (!result.damage.empty())
+        std::fprintf(stderr, "%s: track \"%s\" is %s\n", ProgramName::get(), path.c_str(), result.damage.c_str());
     return table().add(std::move(result.track));
 }
 

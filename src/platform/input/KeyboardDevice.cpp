@@ -9,9 +9,9 @@ namespace platform {
 
 namespace {
 std::array<std::uint8_t, 256> headlessKeys{};
-}  // namespace
+std::array<bool, 256> heldBack{};
 
-void KeyboardDevice::readState(std::array<std::uint8_t, 256>& down) {
+void readDevice(std::array<std::uint8_t, 256>& down) {
     // Without a real window there is no keyboard to read: tests script the keys.
     if (Window::isHeadless() || !Window::isInitialized()) {
         down = headlessKeys;
@@ -25,6 +25,22 @@ void KeyboardDevice::readState(std::array<std::uint8_t, 256>& down) {
         // Keys sharing a code (the two backslash positions) must not clear each other.
         if (code != 0 && state[scancode]) down[static_cast<std::size_t>(code)] = 1;
     }
+}
+}  // namespace
+
+void KeyboardDevice::readState(std::array<std::uint8_t, 256>& down) {
+    readDevice(down);
+    for (std::size_t code = 0; code < down.size(); ++code) {
+        if (!heldBack[code]) continue;
+        if (down[code] == 0)
+            heldBack[code] = false;
+        else
+            down[code] = 0;
+    }
+}
+
+void KeyboardDevice::holdUntilReleased(int code) {
+    if (code > 0 && code < 256) heldBack[static_cast<std::size_t>(code)] = true;
 }
 
 void KeyboardDevice::setHeadlessKey(int code, bool down) {

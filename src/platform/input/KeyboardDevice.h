@@ -12,6 +12,8 @@ public:
     static void readState(std::array<std::uint8_t, 256>& down);
     static void setHeadlessKey(int code, bool down);
     static void releaseAllHeadlessKeys();
+    // The key reads as up until it is next released (keys the window acts on itself).
+    static void holdUntilReleased(int code);
 };
 
 }  // namespace platform

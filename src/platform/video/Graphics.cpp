@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/video/ImageStore.h"
+#include "platform/video/MovieDecoder.h"
+#include "platform/video/MovieStream.h"
 #include "platform/video/RenderContext.h"
 
 namespace platform {
@@ -31,18 +34,31 @@ SDL_Texture* prepare(int handle, bool transparent, const ImageStore::Image** ima
     if (!*image) return nullptr;
     SDL_Texture* texture = ImageStore::instance().textureFor(**image, transparent);
     if (!texture) return nullptr;
-    context.applyTo(texture);
+    context.applyTo(texture, 255, 255, 255, !transparent || (*image)->opaque);
     context.useFilter(texture, context.drawState().filter == FilterBilinear ? SDL_ScaleModeLinear
                                                                             : SDL_ScaleModeNearest);
     return texture;
 }
 
+int loadMovie(const std::string& path) {
+    auto decoder = MovieDecoder::open(path);
+    if (!decoder) {
+        std::fprintf(stderr, "Cannot open movie %s (missing, or not Ogg Theora 4:2:0)\n",
+                     path.c_str());
+        return -1;
+    }
+    const SDL_Rect whole{0, 0, decoder->width(), decoder->height()};
+    auto picture =
+        ImageStore::instance().makeMoviePicture(std::make_unique<MovieStream>(std::move(decoder)));
+    if (!picture) return -1;
+    return ImageStore::instance().add(std::move(picture), whole);
+}
+
 }  // namespace
 
 int Graphics::loadImage(const std::string& path) {
-    // Movies come with the movie player; until then they do not load.
-    if (isMovie(path)) return -1;
     if (!RenderContext::instance().isOpen()) return -1;
+    if (isMovie(path)) return loadMovie(path);
     SDL_Surface* pixels = ImageStore::loadSurface(path);
     if (!pixels) return -1;
     const SDL_Rect whole{0, 0, pixels->w, pixels->h};
@@ -56,10 +72,11 @@ int Graphics::loadDividedImage(const std::string& path, int count, int xCount, i
     if (!handles || count <= 0) return -1;
     std::fill(handles, handles + count, -1);
     if (xCount <= 0 || yCount <= 0 || cellWidth <= 0 || cellHeight <= 0) return -1;
-    if (count > xCount * yCount || !RenderContext::instance().isOpen()) return -1;
+    // In 64 bits: counts and sizes from a caller may multiply past int.
+    if (count > std::int64_t{xCount} * yCount || !RenderContext::instance().isOpen()) return -1;
     SDL_Surface* pixels = ImageStore::loadSurface(path);
     if (!pixels) return -1;
-    if (pixels->w < xCount * cellWidth || pixels->h < yCount * cellHeight) {
+    if (pixels->w < std::int64_t{xCount} * cellWidth || pixels->h < std::int64_t{yCount} * cellHeight) {
         SDL_FreeSurface(pixels);
         return -1;
     }
@@ -84,6 +101,7 @@ int Graphics::getImageSize(int handle, int* width, int* height) {
 int Graphics::readImagePixels(int handle, std::uint32_t* argb, int capacity) {
     const ImageStore::Image* image = ImageStore::instance().find(handle);
     if (!image || !argb || capacity < image->source.w * image->source.h) return -1;
+    if (!image->picture->pixels) return -1;  // a movie keeps no pixels
     const SDL_Surface* pixels = image->picture->pixels;
     const SDL_Rect& source = image->source;
     for (int y = 0; y < source.h; ++y) {

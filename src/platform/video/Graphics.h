@@ -21,7 +21,7 @@ public:
     static int loadDividedImage(const std::string& path, int count, int xCount, int yCount,
                                 int cellWidth, int cellHeight, int* handles);
     static int getImageSize(int handle, int* width, int* height);
-    // Pixels of a loaded picture as 0xAARRGGBB (for tests and tools).
+    // Pixels of a loaded picture as 0xAARRGGBB (for tests and tools); -1 for a movie.
     static int readImagePixels(int handle, std::uint32_t* argb, int capacity);
     // Writes 0xAARRGGBB pixels as a PNG file (for tests and tools).
     static int savePng(const std::string& path, const std::uint32_t* argb, int width, int height);

@@ -1,9 +1,9 @@
 #include "platform/video/ImageStore.h"
 
-#include <SDL_image.h>
-
 #include <cstdio>
 
+#include "platform/system/ProgramName.h"
+#include "platform/video/PngFile.h"
 #include "platform/video/RenderContext.h"
 
 namespace platform {
@@ -20,15 +20,9 @@ ImageStore& ImageStore::instance() {
 }
 
 SDL_Surface* ImageStore::loadSurface(const std::string& path) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        std::fprintf(stderr, "Cannot load picture %s: %s\n", path.c_str(), IMG_GetError());
-        return nullptr;
-    }
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!argb)
-        std::fprintf(stderr, "Cannot convert picture %s: %s\n", path.c_str(), SDL_GetError());
+    std::string error;
+    SDL_Surface* argb = PngFile::load(path, error);
+    if (!argb) std::fprintf(stderr, "%s: cannot load picture %s: %s\n", ProgramName::get(), path.c_str(), error.c_str());
     return argb;
 }
 
@@ -46,8 +40,42 @@ std::shared_ptr<ImageStore::Picture> ImageStore::makePicture(SDL_Surface* pixels
     return picture;
 }
 
+std::shared_ptr<ImageStore::Picture> ImageStore::makeMoviePicture(
+    std::unique_ptr<MovieStream> movie) {
+    SDL_Renderer* renderer = RenderContext::instance().renderer();
+    if (!renderer) return nullptr;
+    // Theora pictures are studio-range BT.601 whatever their size.
+    SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT601);
+    auto picture = std::make_shared<Picture>();
+    picture->texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_IYUV,
+                                         SDL_TEXTUREACCESS_STREAMING, movie->width(),
+                                         movie->height());
+    if (!picture->texture) {
+        std::fprintf(stderr, "Cannot make a movie texture: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(picture->texture, SDL_ScaleModeNearest);
+    picture->movie = std::move(movie);
+    picture->movie->refresh(picture->texture);
+    return picture;
+}
+
+namespace {
+bool isOpaque(const SDL_Surface& pixels, const SDL_Rect& area) {
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels.pixels) +
+                                                          y * pixels.pitch);
+        for (int x = area.x; x < area.x + area.w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
+}
+}  // namespace
+
 int ImageStore::add(std::shared_ptr<Picture> picture, const SDL_Rect& source) {
-    images_.push_back({std::move(picture), source});
+    // A movie has no alpha: it never needs blending.
+    const bool opaque = picture->movie || (picture->pixels && isOpaque(*picture->pixels, source));
+    images_.push_back({std::move(picture), source, opaque});
     return firstHandle_ + static_cast<int>(images_.size()) - 1;
 }
 
@@ -59,6 +87,10 @@ const ImageStore::Image* ImageStore::find(int handle) const {
 
 SDL_Texture* ImageStore::textureFor(const Image& image, bool transparent) {
     Picture& picture = *image.picture;
+    if (picture.movie) {
+        picture.movie->refresh(picture.texture);
+        return picture.texture;
+    }
     if (transparent) return picture.texture;
     if (!picture.opaqueTexture) {
         SDL_Surface* opaque = SDL_DuplicateSurface(picture.pixels);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/video/MovieStream.h"
+
 namespace platform {
 
 // The table behind Graphics' integer handles. Handles are never reused, not even
@@ -15,14 +17,16 @@ class ImageStore {
 public:
     // One loaded file; divided pictures share it.
     struct Picture {
-        SDL_Surface* pixels = nullptr;  // ARGB8888 copy for reading back
+        SDL_Surface* pixels = nullptr;  // ARGB8888 copy for reading back; none for a movie
         SDL_Texture* texture = nullptr;
         SDL_Texture* opaqueTexture = nullptr;  // made on first opaque draw
+        std::unique_ptr<MovieStream> movie;    // texture shows its current frame
         ~Picture();
     };
     struct Image {
         std::shared_ptr<Picture> picture;
         SDL_Rect source;
+        bool opaque;  // no pixel of source is even partly transparent
     };
 
     static ImageStore& instance();
@@ -32,9 +36,12 @@ public:
 
     // A picture from an ARGB8888 surface, taking ownership; nullptr without a renderer.
     std::shared_ptr<Picture> makePicture(SDL_Surface* pixels);
+    // A picture whose texture follows the movie; nullptr without a renderer.
+    std::shared_ptr<Picture> makeMoviePicture(std::unique_ptr<MovieStream> movie);
     int add(std::shared_ptr<Picture> picture, const SDL_Rect& source);
     const Image* find(int handle) const;
-    // The texture to draw: opaqueTexture draws ignore the picture's alpha.
+    // The texture to draw: opaqueTexture draws ignore the picture's alpha. A movie's
+    // texture is brought up to its current frame first (it has no alpha).
     SDL_Texture* textureFor(const Image& image, bool transparent);
     void clear();
 

@@ -1,6 +1,7 @@
 #include "platform/video/MaskLayer.h"
 
-#include <cstdio>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/video/ImageStore.h"
 #include "platform/video/MaskScreen.h"
@@ -9,13 +10,6 @@
 namespace platform {
 
 namespace {
-
-// Mask alpha into the snapshot's alpha, leaving its colours alone.
-SDL_BlendMode alphaReplacing() {
-    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
-                                      SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
-                                      SDL_BLENDFACTOR_ZERO, SDL_BLENDOPERATION_ADD);
-}
 
 std::uint8_t maskValue(std::uint32_t argb) {
     const std::uint32_t a = argb >> 24, r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF,
@@ -35,32 +29,16 @@ int MaskLayer::create() {
     RenderContext& context = RenderContext::instance();
     if (!context.isOpen()) return -1;
     suspend();
-    if (maskTexture_) SDL_DestroyTexture(maskTexture_);
-    if (snapshot_) SDL_DestroyTexture(snapshot_);
     screenWidth_ = context.width();
-    screen_.assign(static_cast<std::size_t>(context.width()) * context.height(), 0);
+    screenHeight_ = context.height();
+    screen_.assign(static_cast<std::size_t>(screenWidth_) * screenHeight_, 0);
     dirty_ = SDL_Rect{0, 0, 0, 0};
-    maskTexture_ =
-        SDL_CreateTexture(context.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                          context.width(), context.height());
-    snapshot_ = SDL_CreateTexture(context.renderer(), SDL_PIXELFORMAT_ARGB8888,
-                                  SDL_TEXTUREACCESS_TARGET, context.width(), context.height());
-    if (!maskTexture_ || !snapshot_ ||
-        SDL_SetTextureBlendMode(maskTexture_, alphaReplacing()) != 0) {
-        std::fprintf(stderr, "The mask screen needs a renderer with custom blending: %s\n",
-                     SDL_GetError());
-        release();
-        return -1;
-    }
-    SDL_SetTextureScaleMode(maskTexture_, SDL_ScaleModeNearest);
-    SDL_SetTextureScaleMode(snapshot_, SDL_ScaleModeNearest);
-    upload(SDL_Rect{0, 0, context.width(), context.height()});
     enabled_ = true;
     return 0;
 }
 
 int MaskLayer::setEnabled(bool on) {
-    if (!maskTexture_) return -1;
+    if (screen_.empty()) return -1;
     if (on == enabled_) return 0;
     if (!on) suspend();
     enabled_ = on;
@@ -99,11 +77,11 @@ int MaskLayer::maskSize(int handle, int* width, int* height) const {
 
 int MaskLayer::drawMask(int x, int y, int handle, int transfer) {
     const Mask* mask = find(handle);
-    if (!mask || !maskTexture_) return -1;
+    if (!mask || screen_.empty()) return -1;
     if (transfer != MaskSkipWhite && transfer != MaskSkipBlack && transfer != MaskCopyAll)
         return -1;
     const SDL_Rect placed{x, y, mask->width, mask->height};
-    const SDL_Rect screen{0, 0, screenWidth_, static_cast<int>(screen_.size()) / screenWidth_};
+    const SDL_Rect screen{0, 0, screenWidth_, screenHeight_};
     SDL_Rect area;
     if (!SDL_IntersectRect(&placed, &screen, &area)) return 0;
 
@@ -119,7 +97,6 @@ int MaskLayer::drawMask(int x, int y, int handle, int transfer) {
             screen_[static_cast<std::size_t>(row) * screenWidth_ + column] = value;
         }
     }
-    upload(area);
     if (SDL_RectEmpty(&dirty_))
         dirty_ = area;
     else
@@ -128,50 +105,101 @@ int MaskLayer::drawMask(int x, int y, int handle, int transfer) {
     return 0;
 }
 
-void MaskLayer::upload(const SDL_Rect& area) {
-    std::vector<std::uint32_t> argb(static_cast<std::size_t>(area.w) * area.h);
-    for (int row = 0; row < area.h; ++row)
-        for (int column = 0; column < area.w; ++column)
-            argb[static_cast<std::size_t>(row) * area.w + column] =
-                std::uint32_t{screen_[static_cast<std::size_t>(area.y + row) * screenWidth_ +
-                                      area.x + column]}
-                << 24;
-    SDL_UpdateTexture(maskTexture_, &area, argb.data(), area.w * 4);
+namespace {
+// The first window pixel whose centre lies at or after picture coordinate `at`.
+int firstPixelFrom(float origin, float scale, int at) {
+    return static_cast<int>(std::ceil(origin + static_cast<float>(at) * scale - 0.5f));
+}
+// The picture coordinate under the centre of window pixel `pixel`, kept on the picture.
+int pictureCoordinate(float origin, float scale, int pixel, int size) {
+    const auto at = static_cast<int>(std::floor((static_cast<float>(pixel) + 0.5f - origin) / scale));
+    return std::clamp(at, 0, size - 1);
+}
+}  // namespace
+
+bool MaskLayer::takeSnapshot() {
+    RenderContext& context = RenderContext::instance();
+    SDL_Renderer* renderer = context.renderer();
+    const RenderContext::Placement placed = context.placement();
+    auto inWindow = [&placed](const SDL_Rect& area) {
+        const int left = firstPixelFrom(placed.x, placed.scaleX, area.x);
+        const int top = firstPixelFrom(placed.y, placed.scaleY, area.y);
+        return SDL_Rect{left, top, firstPixelFrom(placed.x, placed.scaleX, area.x + area.w) - left,
+                        firstPixelFrom(placed.y, placed.scaleY, area.y + area.h) - top};
+    };
+    const SDL_Rect picture = inWindow(SDL_Rect{0, 0, screenWidth_, screenHeight_});
+    const SDL_Rect wanted = inWindow(dirty_);
+    SDL_Rect area;
+    if (!SDL_IntersectRect(&wanted, &picture, &area) || !reserveSnapshot(area.w, area.h))
+        return false;
+    snapshotPixels_.resize(static_cast<std::size_t>(area.w) * area.h);
+    if (SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, snapshotPixels_.data(),
+                             area.w * 4) != 0)
+        return false;
+    for (int row = 0; row < area.h; ++row) {
+        const int y = pictureCoordinate(placed.y, placed.scaleY, area.y + row, screenHeight_);
+        for (int column = 0; column < area.w; ++column) {
+            const int x = pictureCoordinate(placed.x, placed.scaleX, area.x + column, screenWidth_);
+            std::uint32_t& pixel = snapshotPixels_[static_cast<std::size_t>(row) * area.w + column];
+            pixel = (pixel & 0xFFFFFFu) |
+                    std::uint32_t{screen_[static_cast<std::size_t>(y) * screenWidth_ + x]} << 24;
+        }
+    }
+    const SDL_Rect start{0, 0, area.w, area.h};
+    if (SDL_UpdateTexture(snapshot_, &start, snapshotPixels_.data(), area.w * 4) != 0) return false;
+    snapshotArea_ = area;
+    return true;
+}
+
+bool MaskLayer::reserveSnapshot(int width, int height) {
+    if (snapshot_ && width <= snapshotCapacityWidth_ && height <= snapshotCapacityHeight_)
+        return true;
+    if (snapshot_) SDL_DestroyTexture(snapshot_);
+    snapshotCapacityWidth_ = std::max(width, snapshotCapacityWidth_);
+    snapshotCapacityHeight_ = std::max(height, snapshotCapacityHeight_);
+    snapshot_ = SDL_CreateTexture(RenderContext::instance().renderer(), SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_STREAMING, snapshotCapacityWidth_,
+                                  snapshotCapacityHeight_);
+    if (!snapshot_) {
+        snapshotCapacityWidth_ = snapshotCapacityHeight_ = 0;
+        return false;
+    }
+    SDL_SetTextureScaleMode(snapshot_, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(snapshot_, SDL_BLENDMODE_BLEND);
+    return true;
 }
 
 void MaskLayer::suspend() {
     if (!snapshotTaken_) return;
     snapshotTaken_ = false;
     RenderContext& context = RenderContext::instance();
-    SDL_Renderer* renderer = context.renderer();
-    SDL_SetRenderTarget(renderer, snapshot_);
-    SDL_RenderCopy(renderer, maskTexture_, &dirty_, &dirty_);
-    SDL_SetRenderTarget(renderer, context.backBuffer());
-    SDL_SetTextureBlendMode(snapshot_, SDL_BLENDMODE_BLEND);
-    SDL_RenderCopy(renderer, snapshot_, &dirty_, &dirty_);
+    const RenderContext::Placement placed = context.placement();
+    const SDL_Rect& area = snapshotArea_;
+    // Back on exactly the window pixels it was read from.
+    const SDL_FRect target{(static_cast<float>(area.x) - placed.x) / placed.scaleX,
+                           (static_cast<float>(area.y) - placed.y) / placed.scaleY,
+                           static_cast<float>(area.w) / placed.scaleX,
+                           static_cast<float>(area.h) / placed.scaleY};
+    const SDL_Rect source{0, 0, area.w, area.h};
+    SDL_SetTextureAlphaMod(snapshot_, 255);
+    SDL_SetTextureColorMod(snapshot_, 255, 255, 255);
+    SDL_RenderCopyF(context.renderer(), snapshot_, &source, &target);
 }
 
 void MaskLayer::resume() {
     if (!enabled_ || snapshotTaken_ || SDL_RectEmpty(&dirty_)) return;
-    RenderContext& context = RenderContext::instance();
-    SDL_Renderer* renderer = context.renderer();
-    SDL_SetRenderTarget(renderer, snapshot_);
-    SDL_SetTextureBlendMode(context.backBuffer(), SDL_BLENDMODE_NONE);
-    SDL_SetTextureAlphaMod(context.backBuffer(), 255);
-    SDL_SetTextureColorMod(context.backBuffer(), 255, 255, 255);
-    SDL_RenderCopy(renderer, context.backBuffer(), &dirty_, &dirty_);
-    SDL_SetRenderTarget(renderer, context.backBuffer());
-    snapshotTaken_ = true;
+    snapshotTaken_ = takeSnapshot();
 }
 
 void MaskLayer::release() {
-    if (maskTexture_) SDL_DestroyTexture(maskTexture_);
     if (snapshot_) SDL_DestroyTexture(snapshot_);
-    maskTexture_ = nullptr;
     snapshot_ = nullptr;
+    snapshotCapacityWidth_ = snapshotCapacityHeight_ = 0;
+    snapshotPixels_.clear();
     firstHandle_ += static_cast<int>(masks_.size());
     masks_.clear();
     screen_.clear();
+    screenWidth_ = screenHeight_ = 0;
     dirty_ = SDL_Rect{0, 0, 0, 0};
     enabled_ = false;
     snapshotTaken_ = false;

@@ -11,11 +11,12 @@ namespace platform {
 // The mask screen behind MaskScreen. Internal to src/platform.
 //
 // Only the bounding rectangle of all mask copies (the dirty rect) can hide
-// anything. While the mask is in use, that part of the back buffer is kept in a
-// snapshot taken before drawing; drawing then goes on normally, and when the
-// mask is set aside again the snapshot is laid back over the drawing with the
-// mask as its opacity: back = drawn * (1 - m) + before * m. Window suspends the
-// mask around clear, present and read-back so each of those sees settled pixels.
+// anything. While the mask is in use, the window's pixels under that rectangle
+// are read into a snapshot the size of the rectangle, the mask becoming its
+// opacity; drawing then goes on straight to the window, and when the mask is set
+// aside again the snapshot is laid back over the drawing once:
+// shown = drawn * (1 - m) + before * m. Window suspends the mask around clear,
+// present and read-back so each of those sees settled pixels.
 class MaskLayer {
 public:
     static MaskLayer& instance();
@@ -40,16 +41,23 @@ private:
         std::vector<std::uint8_t> values;
     };
     const Mask* find(int handle) const;
-    void upload(const SDL_Rect& area);
+    bool takeSnapshot();
+    bool reserveSnapshot(int width, int height);
 
     std::vector<Mask> masks_;
     int firstHandle_ = 0;
-    std::vector<std::uint8_t> screen_;
+    std::vector<std::uint8_t> screen_;  // empty until create()
     int screenWidth_ = 0;
-    SDL_Texture* maskTexture_ = nullptr;  // alpha = mask value
-    SDL_Texture* snapshot_ = nullptr;
+    int screenHeight_ = 0;
     SDL_Rect dirty_{0, 0, 0, 0};
     bool enabled_ = false;
+
+    // The window pixels under the dirty rect (alpha = mask value), as last read.
+    SDL_Texture* snapshot_ = nullptr;
+    int snapshotCapacityWidth_ = 0;
+    int snapshotCapacityHeight_ = 0;
+    SDL_Rect snapshotArea_{0, 0, 0, 0};  // in window pixels
+    std::vector<std::uint32_t> snapshotPixels_;
     bool snapshotTaken_ = false;
 };
 

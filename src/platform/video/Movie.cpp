@@ -1,8 +1,15 @@
 #include "platform/video/Movie.h"
 
+#include "platform/video/ImageStore.h"
+
 namespace platform {
 
-// Movies do not open yet (Graphics::loadImage gives -1 for them), so no handle is a movie.
-int Movie::play(int, int, int) { return -1; }
+int Movie::play(int handle, int mode, int) {
+    if (mode != MoviePlayNormal && mode != MoviePlayLoop) return -1;
+    const ImageStore::Image* image = ImageStore::instance().find(handle);
+    if (!image || !image->picture->movie) return -1;
+    image->picture->movie->play(mode == MoviePlayLoop);
+    return 0;
+}
 
 }  // namespace platform

@@ -13,12 +13,16 @@ RenderContext& RenderContext::instance() {
     return context;
 }
 
-bool RenderContext::open(int width, int height, bool headless, const char* title,
-                         Uint32 windowFlags) {
+bool RenderContext::open(int width, int height, int windowWidth, int windowHeight,
+                         bool fitToWindow, bool headless, const char* title, Uint32 windowFlags) {
     width_ = width;
     height_ = height;
+    if (windowWidth <= 0 || windowHeight <= 0) {
+        windowWidth = width;
+        windowHeight = height;
+    }
     drawState_ = DrawState{};
-    if (!createWindowAndRenderer(headless, title, windowFlags)) {
+    if (!createWindowAndRenderer(windowWidth, windowHeight, headless, title, windowFlags)) {
         if (!headless) {
             close();
             return false;
@@ -26,26 +30,24 @@ bool RenderContext::open(int width, int height, bool headless, const char* title
         std::fprintf(stderr, "Off-screen window unavailable (%s); drawing in software\n",
                      SDL_GetError());
         close();
-        surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, windowWidth, windowHeight, 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
         renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
     }
-    if (renderer_)
-        backBuffer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                        SDL_TEXTUREACCESS_TARGET, width, height);
-    if (!backBuffer_ || SDL_SetRenderTarget(renderer_, backBuffer_) != 0) {
-        std::fprintf(stderr, "Cannot create the back buffer: %s\n", SDL_GetError());
+    // The whole picture is drawn at window resolution: no full-screen copy per frame.
+    if (!renderer_ || (fitToWindow && SDL_RenderSetLogicalSize(renderer_, width, height) != 0)) {
+        std::fprintf(stderr, "Cannot draw to the window: %s\n", SDL_GetError());
         close();
         return false;
     }
-    // The stretched copy to the window is the only scaled use of the back buffer.
-    SDL_SetTextureScaleMode(backBuffer_, SDL_ScaleModeLinear);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     return true;
 }
 
-bool RenderContext::createWindowAndRenderer(bool headless, const char* title, Uint32 flags) {
+bool RenderContext::createWindowAndRenderer(int windowWidth, int windowHeight, bool headless,
+                                            const char* title, Uint32 flags) {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
     if (headless) flags |= SDL_WINDOW_HIDDEN;
     // Without a GPU, Mesa's software rasteriser presents to X from worker threads that
@@ -54,8 +56,10 @@ bool RenderContext::createWindowAndRenderer(bool headless, const char* title, Ui
     // for our 2-D drawing. Hardware drivers ignore the variable; a user's own setting wins.
     if (!headless) setenv("LP_NUM_THREADS", "0", 0);
     const int centred = SDL_WINDOWPOS_CENTERED;
-    window_ = SDL_CreateWindow(title, centred, centred, width_, height_, flags | SDL_WINDOW_OPENGL);
-    if (!window_) window_ = SDL_CreateWindow(title, centred, centred, width_, height_, flags);
+    window_ = SDL_CreateWindow(title, centred, centred, windowWidth, windowHeight,
+                               flags | SDL_WINDOW_OPENGL);
+    if (!window_)
+        window_ = SDL_CreateWindow(title, centred, centred, windowWidth, windowHeight, flags);
     if (!window_) return false;
 
     // Naming a driver turns batching off unless it is asked for again.
@@ -71,12 +75,10 @@ bool RenderContext::createWindowAndRenderer(bool headless, const char* title, Ui
 }
 
 void RenderContext::close() {
-    if (backBuffer_) SDL_DestroyTexture(backBuffer_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (surface_) SDL_FreeSurface(surface_);
     surface_ = nullptr;
-    backBuffer_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
     drawState_ = DrawState{};
@@ -86,12 +88,28 @@ namespace {
 Uint8 clampedParam(int param) { return static_cast<Uint8>(std::clamp(param, 0, 255)); }
 }  // namespace
 
-void RenderContext::applyTo(SDL_Texture* texture, Uint8 r, Uint8 g, Uint8 b) const {
+RenderContext::Placement RenderContext::placement() const {
+    Placement placed{0.0f, 0.0f, 1.0f, 1.0f};
+    if (!renderer_) return placed;
+    SDL_RenderGetScale(renderer_, &placed.scaleX, &placed.scaleY);
+    // The window's origin in picture coordinates is minus the picture's offset, scaled down.
+    float originX = 0.0f;
+    float originY = 0.0f;
+    SDL_RenderWindowToLogical(renderer_, 0, 0, &originX, &originY);
+    placed.x = -originX * placed.scaleX;
+    placed.y = -originY * placed.scaleY;
+    return placed;
+}
+
+void RenderContext::applyTo(SDL_Texture* texture, Uint8 r, Uint8 g, Uint8 b, bool opaque) const {
     const bool additive = drawState_.blendMode == BlendAdd;
     const bool partial = drawState_.blendMode != BlendNone;
-    SDL_SetTextureBlendMode(texture, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    const Uint8 alpha = partial ? clampedParam(drawState_.blendParam) : 255;
+    SDL_BlendMode mode = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (opaque && !additive && alpha == 255) mode = SDL_BLENDMODE_NONE;
+    SDL_SetTextureBlendMode(texture, mode);
     // Only the alpha carries the strength: SDL's additive mode multiplies by it once.
-    SDL_SetTextureAlphaMod(texture, partial ? clampedParam(drawState_.blendParam) : 255);
+    SDL_SetTextureAlphaMod(texture, alpha);
     SDL_SetTextureColorMod(texture, r, g, b);
 }
 

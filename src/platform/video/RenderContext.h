@@ -11,25 +11,39 @@ struct DrawState {
     int filter = 0;  // DrawFilter
 };
 
-// The SDL window, renderer and back buffer shared by the platform's drawing code.
-// Internal to src/platform.
+// The SDL window and renderer shared by the platform's drawing code. Drawing goes
+// straight to the window: the renderer's logical size maps the width x height
+// picture onto it, undistorted and centred, with black bars where the window's
+// shape differs. Internal to src/platform.
 class RenderContext {
 public:
     static RenderContext& instance();
 
-    bool open(int width, int height, bool headless, const char* title, Uint32 windowFlags);
+    // windowWidth/windowHeight: the window's first size (the picture's when 0).
+    // Without fitToWindow the picture keeps its size at the window's top-left corner.
+    bool open(int width, int height, int windowWidth, int windowHeight, bool fitToWindow,
+              bool headless, const char* title, Uint32 windowFlags);
     void close();
     bool isOpen() const { return renderer_ != nullptr; }
 
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
-    SDL_Texture* backBuffer() const { return backBuffer_; }
     int width() const { return width_; }
     int height() const { return height_; }
 
+    // Where the picture lies in the window, in window pixels.
+    struct Placement {
+        float x, y;          // top-left corner
+        float scaleX, scaleY;
+    };
+    Placement placement() const;
+
     DrawState& drawState() { return drawState_; }
     // Blend mode, opacity and colour for a texture about to be drawn under the draw state.
-    void applyTo(SDL_Texture* texture, Uint8 r = 255, Uint8 g = 255, Uint8 b = 255) const;
+    // An opaque picture drawn in full needs no blending: it is copied, which is faster
+    // and gives the same pixels.
+    void applyTo(SDL_Texture* texture, Uint8 r = 255, Uint8 g = 255, Uint8 b = 255,
+                 bool opaque = false) const;
     // The same for fillRect's draw colour.
     void applyToDrawColor(Uint8 r, Uint8 g, Uint8 b) const;
     // Sets a texture's filter, flushing queued drawing first: SDL applies the
@@ -37,12 +51,12 @@ public:
     void useFilter(SDL_Texture* texture, SDL_ScaleMode mode) const;
 
 private:
-    bool createWindowAndRenderer(bool headless, const char* title, Uint32 flags);
+    bool createWindowAndRenderer(int windowWidth, int windowHeight, bool headless,
+                                 const char* title, Uint32 flags);
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // headless software fallback draws here
     SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* backBuffer_ = nullptr;
     int width_ = 0;
     int height_ = 0;
     DrawState drawState_;

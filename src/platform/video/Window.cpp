@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include "platform/text/FontBook.h"
 #include "platform/video/ImageStore.h"
 #include "platform/input/JoypadConnection.h"
+#include "platform/input/KeyCodeTable.h"
+#include "platform/input/KeyboardDevice.h"
 #include "platform/video/MaskLayer.h"
 #include "platform/video/RenderContext.h"
 #include "platform/text/ScreenLog.h"
@@ -26,6 +29,8 @@ struct Settings {
     std::string title = "Kestrava";
     int width = 1280;
     int height = 960;
+    int headlessWindowWidth = 0;
+    int headlessWindowHeight = 0;
 };
 
 constexpr int kLogFontSize = 16;
@@ -94,21 +99,20 @@ void drawScreenLog() {
     state = saved;
 }
 
-void showOnWindow() {
-    RenderContext& context = RenderContext::instance();
-    SDL_Renderer* renderer = context.renderer();
-    SDL_SetRenderTarget(renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_Texture* back = context.backBuffer();
-    SDL_SetTextureBlendMode(back, SDL_BLENDMODE_NONE);
-    SDL_SetTextureAlphaMod(back, 255);
-    SDL_SetTextureColorMod(back, 255, 255, 255);
-    const SDL_Rect natural{0, 0, context.width(), context.height()};
-    SDL_RenderCopy(renderer, back, nullptr, settings.stretchToWindow ? nullptr : &natural);
-    SDL_RenderPresent(renderer);
-    SDL_SetRenderTarget(renderer, back);
+bool isFullScreenKey(const SDL_Keysym& key) {
+    return key.scancode == SDL_SCANCODE_F11 ||
+           (key.scancode == SDL_SCANCODE_RETURN && (key.mod & KMOD_ALT) != 0);
+}
+
+// Window shortcuts: handled here and held back from the game, so Alt+Return is
+// no Return press for it.
+void handleKey(const SDL_KeyboardEvent& key) {
+    if (key.repeat != 0 || !isFullScreenKey(key.keysym)) return;
+    KeyboardDevice::holdUntilReleased(KeyCodeTable::codeFor(key.keysym.scancode));
+    SDL_Window* window = RenderContext::instance().window();
+    const bool fullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(window, fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        std::fprintf(stderr, "Cannot switch full screen: %s\n", SDL_GetError());
 }
 
 }  // namespace
@@ -142,6 +146,12 @@ void Window::setHeadless(bool on) {
     if (!initialized) headless = on;
 }
 
+void Window::setHeadlessWindowSize(int width, int height) {
+    if (initialized) return;
+    settings.headlessWindowWidth = std::max(width, 0);
+    settings.headlessWindowHeight = std::max(height, 0);
+}
+
 bool Window::isHeadless() { return headless; }
 
 int Window::initialize() {
@@ -156,7 +166,10 @@ int Window::initialize() {
     Uint32 flags = 0;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (!settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    if (!RenderContext::instance().open(settings.width, settings.height, headless,
+    const int windowWidth = headless ? settings.headlessWindowWidth : 0;
+    const int windowHeight = headless ? settings.headlessWindowHeight : 0;
+    if (!RenderContext::instance().open(settings.width, settings.height, windowWidth, windowHeight,
+                                        settings.stretchToWindow, headless,
                                         settings.title.c_str(), flags)) {
         SDL_QuitSubSystem(kOurSubsystems);
         return -1;
@@ -168,20 +181,21 @@ int Window::initialize() {
 
 int Window::setDrawTargetToBackBuffer() {
     if (!initialized) return -1;
-    RenderContext& context = RenderContext::instance();
-    return SDL_SetRenderTarget(context.renderer(), context.backBuffer()) == 0 ? 0 : -1;
+    // The window's own back buffer.
+    return SDL_SetRenderTarget(RenderContext::instance().renderer(), nullptr) == 0 ? 0 : -1;
 }
 
 int Window::present() {
     if (!initialized) return -1;
     MaskLayer::instance().suspend();
     drawScreenLog();
+    SDL_Renderer* renderer = RenderContext::instance().renderer();
     if (headless) {
         // Nobody sees the window; just hand the queued drawing over.
-        SDL_RenderFlush(RenderContext::instance().renderer());
+        SDL_RenderFlush(renderer);
         if (presentsUntilClose > 0) --presentsUntilClose;
     } else {
-        showOnWindow();
+        SDL_RenderPresent(renderer);
     }
     MaskLayer::instance().resume();
     return 0;
@@ -197,6 +211,9 @@ int Window::processMessages() {
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
+                break;
+            case SDL_KEYDOWN:
+                handleKey(event.key);
                 break;
             case SDL_JOYDEVICEADDED:
             case SDL_JOYDEVICEREMOVED:
@@ -252,10 +269,32 @@ int Window::height() { return settings.height; }
 bool Window::readPixels(std::vector<std::uint32_t>& argb) {
     if (!initialized) return false;
     RenderContext& context = RenderContext::instance();
+    const RenderContext::Placement placed = context.placement();
+    if (placed.scaleX != 1.0f || placed.scaleY != 1.0f) return false;
     MaskLayer::instance().suspend();
     argb.resize(static_cast<std::size_t>(context.width()) * context.height());
-    const bool read = SDL_RenderReadPixels(context.renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+    const SDL_Rect picture{static_cast<int>(placed.x), static_cast<int>(placed.y), context.width(),
+                           context.height()};
+    const bool read = SDL_RenderReadPixels(context.renderer(), &picture, SDL_PIXELFORMAT_ARGB8888,
                                            argb.data(), context.width() * 4) == 0;
+    MaskLayer::instance().resume();
+    return read;
+}
+
+bool Window::readWindowPixels(std::vector<std::uint32_t>& argb, int* width, int* height) {
+    if (!initialized || !width || !height) return false;
+    SDL_Renderer* renderer = RenderContext::instance().renderer();
+    if (SDL_GetRendererOutputSize(renderer, width, height) != 0) return false;
+    MaskLayer::instance().suspend();
+    // Reading stays inside the picture's area while it is fitted; lift that for the bars.
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    SDL_RenderGetLogicalSize(renderer, &pictureWidth, &pictureHeight);
+    SDL_RenderSetLogicalSize(renderer, 0, 0);
+    argb.resize(static_cast<std::size_t>(*width) * *height);
+    const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                           argb.data(), *width * 4) == 0;
+    if (pictureWidth > 0) SDL_RenderSetLogicalSize(renderer, pictureWidth, pictureHeight);
     MaskLayer::instance().resume();
     return read;
 }

@@ -8,8 +8,11 @@ namespace platform {
 
 // The one game window (or, headless, an off-screen picture of the same size).
 // Settings are recorded before initialize() and take effect there.
-// All drawing goes to a back buffer of the screen-mode size; present() shows it
-// stretched to the window's client area.
+// All drawing is in a picture of the screen-mode size, drawn straight into the
+// window's back buffer, scaled to fit the window undistorted and centred with
+// black bars (unless resizing was asked without stretching); present() shows it.
+// F11 and Alt+Return switch between the window and desktop full screen; the
+// game never sees those keys.
 class Window {
 public:
     static void setRunWhileInactive(bool on);
@@ -24,6 +27,9 @@ public:
     // that readPixels() returns. Used by tests and tools.
     static void setHeadless(bool headless);
     static bool isHeadless();
+    // Before initialize(), headless only: the off-screen window's size, as if the
+    // user had resized it (0 x 0: the screen mode's).
+    static void setHeadlessWindowSize(int width, int height);
 
     static int initialize();  // 0 on success
     static int setDrawTargetToBackBuffer();
@@ -42,8 +48,11 @@ public:
     static int width();
     static int height();
 
-    // The back buffer as 0xAARRGGBB, row by row (waits for pending drawing).
+    // The picture as 0xAARRGGBB, row by row, at the screen-mode size (waits for
+    // pending drawing). False while the window shows it scaled.
     static bool readPixels(std::vector<std::uint32_t>& argb);
+    // Everything the window shows, bars included, at the window's size.
+    static bool readWindowPixels(std::vector<std::uint32_t>& argb, int* width, int* height);
 };
 
 }  // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdlib>
+
+#include "platform/video/Window.h"
+
+// The game's window for the benchmarks: a real one on the display when there is
+// one (run under Xvfb to measure what a player's machine does), else off screen.
+// Every benchmark in the run shares it.
+inline bool ensureBenchWindow() {
+    using platform::Window;
+    if (Window::isInitialized()) return true;
+    Window::setHeadless(std::getenv("DISPLAY") == nullptr);
+    Window::setResizable(true, true);
+    Window::setScreenMode(1280, 960, 32, 60);
+    return Window::initialize() == 0;
+}
