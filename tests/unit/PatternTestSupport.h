@@ -33,6 +33,8 @@ protected:
     EnemyManager enemies;
 
     void TearDown() override {
+        // The spectrum arrays are process-wide: leave them as a fresh process has them.
+        analyseSilence();
         for (int handle : tones) platform::SoftSound::release(handle);
         FightTest::TearDown();
     }
