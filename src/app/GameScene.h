@@ -1,12 +1,46 @@
 #pragma once
 
+#include <memory>
+
 #include "app/AbstractScene.h"
 
-// The play screen. Its game objects arrive with the boss fight; until then a
-// chosen track leads to an empty screen.
+class BackGroundManager;
+class BulletManager;
+class EnemyManager;
+class MusicManager;
+class Out;
+class Player;
+class Result;
+
+// The play screen: runs the game objects in a fixed order, shows the result over the
+// frozen field once the game ends, and goes back to a fresh title when it is confirmed.
 class GameScene : public AbstractScene {
 public:
+    enum State : int { Playing = 0, ShowingResult = 1, Leaving = 2 };
+    // Beating the boss this many times ends the game.
+    static constexpr int kStageCount = 10;
+
     GameScene(IOnSceneChangedListener* listener, const Parameter& parameter);
     void update() override;
     void draw() override;
+
+    // For tests and tools.
+    State getState() const { return state; }
+    std::shared_ptr<Player> getPlayer() const { return player; }
+    std::shared_ptr<EnemyManager> getEnemyManager() const { return enemyManager; }
+    std::shared_ptr<BulletManager> getBulletManager() const { return bulletManager; }
+    std::shared_ptr<Result> getResult() const { return result; }
+
+private:
+    void updatePlaying();
+
+    State state = Playing;
+    // Made in this order, and so destroyed in the reverse one.
+    std::shared_ptr<Player> player;
+    std::shared_ptr<EnemyManager> enemyManager;
+    std::shared_ptr<BulletManager> bulletManager;
+    std::shared_ptr<Out> out;
+    std::shared_ptr<MusicManager> musicManager;
+    std::shared_ptr<BackGroundManager> backGroundManager;
+    std::shared_ptr<Result> result;
 };

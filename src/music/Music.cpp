@@ -1,6 +1,7 @@
 #include "music/Music.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <vector>
 
@@ -40,6 +41,13 @@ void Music::scan(const std::string& searchFolder) {
     std::sort(names.begin(), names.end(), TrackOrder::less);
     nameList.assign(names.begin(), names.end());
     num = static_cast<int>(names.size());
+}
+
+void Music::useTrack(const std::string& path) {
+    const std::filesystem::path file(path);
+    folder = file.has_parent_path() ? file.parent_path().string() : ".";
+    nameList.assign(1, file.filename().string());
+    num = 1;
 }
 
 const std::string& Music::getName(int index) const {

@@ -24,6 +24,8 @@ public:
 
     // Scans a folder into a fresh list; the constructor scans "PlayList".
     void scan(const std::string& folder);
+    // A list of this one file, whatever its name, for tools that play a given track.
+    void useTrack(const std::string& path);
 
 private:
     Music();

@@ -1,5 +1,9 @@
 #!/usr/bin/python3
-"""Starts the real game under Xvfb, presses keys like a player and checks screenshots."""
+"""Starts the real game under Xvfb, presses keys like a player and checks screenshots.
+
+Usage: game_window_test.py GAME SOURCE_DIR [SCREENSHOT_DIR]; with SCREENSHOT_DIR the fight's
+screenshot is kept there as fight.png, and one of the boss's bullets as bullets.png."""
+import math
 import os
 import signal
 import subprocess
@@ -11,6 +15,7 @@ from PIL import Image, ImageChops, ImageStat
 from Xlib import X, display, protocol
 
 GAME, SOURCE_DIR = sys.argv[1], sys.argv[2]
+SCREENSHOT_DIR = sys.argv[3] if len(sys.argv) > 3 else None
 WIDTH, HEIGHT = 1280, 960
 failures = []
 
@@ -75,13 +80,13 @@ class Game:
     def xdotool(self, *args):
         subprocess.run(["xdotool", *args], env=self.x.env, check=True)
 
-    def press(self, key):
+    def press(self, key, hold=0.12):
         # Held across a few frames: the game reads the keyboard once a frame.
         self.xdotool("windowfocus", "--sync", str(self.window))
         self.xdotool("keydown", key)
-        time.sleep(0.12)
+        time.sleep(hold)
         self.xdotool("keyup", key)
-        time.sleep(0.12)
+        time.sleep(hold)
 
     def screenshot(self):
         with tempfile.NamedTemporaryFile(suffix=".png") as shot:
@@ -166,6 +171,73 @@ def title_to_music_select_and_close(xserver):
     check(code == 0, f"closing the window exits with 0 (got {code})")
 
 
+def picture_difference(shot, path, centre):
+    """Mean colour difference over the opaque pixels of a picture drawn centred at `centre`
+    (best of the positions one pixel around it, for sub-pixel placement)."""
+    picture = Image.open(os.path.join(SOURCE_DIR, path)).convert("RGBA")
+    width, height = picture.size
+    opaque = [(x, y, pixel[:3]) for y in range(height) for x in range(width)
+              if (pixel := picture.getpixel((x, y)))[3] == 255]
+    best = 255.0
+    for dx in (-1, 0, 1):
+        for dy in (-1, 0, 1):
+            left, top = int(centre[0] - width / 2) + dx, int(centre[1] - height / 2) + dy
+            area = shot.crop((left, top, left + width, top + height)).load()
+            total = sum(abs(a - b) for x, y, colour in opaque for a, b in zip(area[x, y], colour))
+            best = min(best, total / (3 * len(opaque)))
+    return best
+
+
+def title_to_game_shows_boss_player_and_movie(xserver):
+    game = Game(xserver)
+    time.sleep(1)
+    # Held long enough for a frame to see them even when a busy machine draws only a few a second.
+    game.press("z", hold=0.6)
+    game.press("z", hold=0.6)  # row 0: the first shipped track
+    boss = player = None
+    deadline = time.time() + 20  # generous: a loaded machine may draw far fewer than 60 frames a second
+    while time.time() < deadline:  # the boss flies in for a second, then waits at home
+        shot = game.screenshot()
+        boss = picture_difference(shot, "dat/image/boss/00.png", (640, 199.9))
+        player = min(picture_difference(shot, f"dat/image/player/body/seishi{i}.png", (640, 768)) for i in (1, 2, 3))
+        if boss < 12 and player < 12:
+            break
+        time.sleep(0.3)
+    check(boss is not None and boss < 12, f"the boss stands at its home position (difference {boss})")
+    check(player is not None and player < 12, f"the player stands at the bottom centre (difference {player})")
+
+    background = (60, 300, 400, 640)  # left of the field's middle: neither boss nor player
+    later = game.screenshot()
+    if os.path.exists(os.path.join(SOURCE_DIR, "dat/movie/nc153131.ogv")):
+        lit = bright_pixels(later, background, threshold=3)  # the nebula is dark, but nowhere black
+        area = (background[2] - background[0]) * (background[3] - background[1])
+        check(lit > area // 2, f"the background movie is drawn ({lit} of {area} pixels lit)")
+        time.sleep(1.5)
+        check(max(difference(game.screenshot(), later, background)) > 0.5, "the background movie moves")
+    else:
+        print("skip the background movie: dat/movie/nc153131.ogv is not there", flush=True)
+        check(bright_pixels(later, background, threshold=1) == 0, "without the movie the background is black")
+
+    if SCREENSHOT_DIR:  # a moment of the fight: the HP gauge up and a stream of shots
+        game.xdotool("keydown", "z")
+        deadline = time.time() + 60
+        # Once the fight is on, the gauge's bright dots run round the boss, 135 pixels out.
+        ring = [(int(640 + 135 * math.cos(math.radians(a))), int(200 + 135 * math.sin(math.radians(a))))
+                for a in range(-80, 81, 10)]
+        while time.time() < deadline:
+            grey = game.screenshot().convert("L")
+            if sum(grey.getpixel(point) >= 150 for point in ring) > len(ring) * 0.6:
+                break
+            time.sleep(0.5)
+        time.sleep(1)
+        game.screenshot().save(os.path.join(SCREENSHOT_DIR, "fight.png"))
+        game.xdotool("keyup", "z")
+
+    game.close_window()
+    code = game.exit_code()
+    check(code == 0, f"closing the window during a game exits with 0 (got {code})")
+
+
 def title_picture(size):
     return Image.open(os.path.join(SOURCE_DIR, "dat/image/board/title.png")).convert("RGB").resize(size)
 
@@ -187,6 +259,42 @@ def check_letterboxed(shot, what):
     bars = [(0, 0, left - 1, height), (left + picture_width + 1, 0, width, height)] if left > 1 else \
            [(0, 0, width, top - 1), (0, top + picture_height + 1, width, height)]
     check(all(brightest(shot, bar) < 8 for bar in bars), f"{what}: the bars beside it are black")
+
+
+def bullet_coloured_pixels(image):
+    """Pixels in the bullets' saturated colours, in the play field but away from the boss
+    (with its HP ring) and from the player's column at the bottom."""
+    count = 0
+    for y in range(40, 920, 2):
+        for x in range(40, 1240, 2):
+            if 470 <= x < 810 and y < 370 or 570 <= x < 710 and y >= 680:
+                continue
+            pixel = image.getpixel((x, y))
+            count += max(pixel) >= 230 and min(pixel) <= 130
+    return count
+
+
+def fight_shows_boss_bullets(xserver):
+    game = Game(xserver)
+    time.sleep(1)
+    game.press("z", hold=0.6)
+    game.press("z", hold=0.6)  # row 0: the first shipped track; no fire held, so no shots of the player's own
+    before = bullet_coloured_pixels(game.screenshot())  # the boss is still flying in
+    most, best = 0, None
+    deadline = time.time() + 90  # the track's first long crescendo; a loaded machine draws few frames
+    while time.time() < deadline and most < before + 150:
+        shot = game.screenshot()
+        seen = bullet_coloured_pixels(shot)
+        if seen > most:
+            most, best = seen, shot
+        time.sleep(0.3)
+    check(most >= before + 150,
+          f"boss bullets fly across the field ({most} bullet-coloured samples, {before} before the fight)")
+    if SCREENSHOT_DIR and best is not None:
+        best.save(os.path.join(SCREENSHOT_DIR, "bullets.png"))
+    game.process.send_signal(signal.SIGTERM)
+    code = game.exit_code(30)  # a crowded frame takes long to draw on a loaded machine
+    check(code == 0, f"SIGTERM during a fight exits with 0 (got {code})")
 
 
 def resized_window_stretches_the_picture(xserver):
@@ -247,7 +355,8 @@ def run(scenario, xserver):
 
 
 with Xserver() as xserver:
-    for scenario in (title_to_music_select_and_close, resized_window_stretches_the_picture):
+    for scenario in (title_to_music_select_and_close, title_to_game_shows_boss_player_and_movie,
+                     fight_shows_boss_bullets, resized_window_stretches_the_picture):
         run(scenario, xserver)
 # A screen of another shape than the picture, with a window manager to grant full screen.
 with Xserver(size=(1920, 1080), window_manager=True) as xserver:

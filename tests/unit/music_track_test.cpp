@@ -77,3 +77,18 @@ TEST(MusicTrack, AnUnplayableTrackLeavesBothHandlesInvalidAndTheAnalysisStill) {
 }
 
 }  // namespace
+
+TEST(MusicTrack, AGivenFileBecomesTheOnlyTrackWhateverItsName) {
+    TempFolder folder;
+    const auto renamed = folder.path() / "not an mp3 name.bin";
+    std::filesystem::copy_file(audioFixture("tone_48k_stereo_vbr_xing.mp3"), renamed);
+    Music& music = Music::getInstance();
+    music.useTrack(renamed.string());
+    EXPECT_EQ(music.getNum(), 1);
+    EXPECT_EQ(music.getName(0), "not an mp3 name.bin");
+    EXPECT_EQ(&music.getName(1), &Music::noItem());
+    music.loadSound(0);
+    int rate = 0;
+    EXPECT_EQ(SoftSound::getFormat(music.getSoftSoundHandle(), &rate, nullptr, nullptr), 0);
+    EXPECT_EQ(rate, 48000);
+}

@@ -3,13 +3,11 @@
 BandFiring::Levels BandFiring::firingLevels() {
     Levels levels{};
     for (int band = 0; band < kBands; ++band) {
-        std::uint16_t triggers = 0;  // bit t: some entry has risen exactly t times
-        for (int i = band * kBandWidth; i < (band + 1) * kBandWidth; ++i) {
-            int rises = SoundWave::getRiseCount(i);
-            if (rises <= kMaxTrigger) triggers |= std::uint16_t(1u << rises);
+        for (int i = Pattern::bandFirst(band); i <= Pattern::bandLast(band); ++i) {
+            // The level at which this entry's rise counter is the trigger value.
+            const int level = trigger(band, 0) - SoundWave::getRiseCount(i);
+            if (level >= 0 && level < kLevels) levels[band] |= std::uint16_t(1u << level);
         }
-        for (int level = 0; level < kLevels; ++level)
-            if (triggers >> (kMaxTrigger - level) & 1) levels[band] |= std::uint16_t(1u << level);
     }
     return levels;
 }

@@ -4,15 +4,17 @@
 #include <cstdint>
 
 #include "music/SoundWave.h"
+#include "pattern/Pattern.h"
 
 // The five bands the boss's pattern routines test, and how often each would fire at each
 // difficulty level over a track.
 class BandFiring {
 public:
-    static constexpr int kBands = 5;
-    static constexpr int kBandWidth = SoundWave::SPECTRUM_SIZE / kBands;  // entries 0..16379 in use
+    // The dispatcher's own bands and trigger bases, so this tool shows what the game fires.
+    static constexpr int kBands = Pattern::BAND_COUNT;
+    static constexpr int kBandWidth = Pattern::BAND_SIZE;
     static constexpr int kLevels = 16;
-    static constexpr int kMaxTrigger = kLevels - 1;  // a level fires at trigger 15 - level
+    static constexpr int trigger(int band, int level) { return Pattern::BAND_RISE_BASE[band] - level; }
 
     // Bit `level` of band b is set when an entry of band b has a rise counter equal to
     // that level's trigger, in the latest analysis.

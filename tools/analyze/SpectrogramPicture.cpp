@@ -168,7 +168,7 @@ void SpectrogramPicture::drawLegend(Canvas& canvas) const {
     for (int x = 0; x < barWidth; ++x) canvas.fillRect(kLeft + x, top + 26, 1, 12, firingColour(float(x + 1) / barWidth));
     char text[128];
     std::snprintf(text, sizeof text, "band fires at level %d (trigger %d): brighter = in more of the column's frames",
-                  level_, BandFiring::kMaxTrigger - level_);
+                  level_, BandFiring::trigger(0, level_));
     canvas.text(kLeft + barWidth + 8, top + 24, text, kLabelSize, kInk);
 }
 

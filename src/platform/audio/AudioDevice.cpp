@@ -14,7 +14,14 @@ constexpr int kWantedRate = 44100;         // most tracks' own rate, so usually 
 constexpr Uint16 kWantedBufferFrames = 1024;  // about 23 ms: little latency, no crackle
 using SteadyClock = std::chrono::steady_clock;
 
+// Driven, the silent mixer's "device" takes one frame per game frame: positions are then
+// whole frames times the track's rate / 60, with no rounding drift. One step is 1/60 s
+// rounded up to the nanosecond, which the mixer's floor brings back to exactly one frame.
+constexpr int kDrivenRate = 60;
+constexpr auto kDrivenStep = std::chrono::nanoseconds(16'666'667);
+
 AudioDevice* opened = nullptr;
+bool drivenRequested = false;
 
 }  // namespace
 
@@ -40,8 +47,18 @@ AudioDevice& AudioDevice::instance() {
 
 AudioDevice* AudioDevice::ifOpened() { return opened; }
 
+bool AudioDevice::driveByFrames() {
+    if (opened) return false;
+    drivenRequested = true;
+    return true;
+}
+
 AudioDevice::AudioDevice() {
-    if (!open()) {
+    if (drivenRequested) {
+        driven_ = true;
+        rate_ = kDrivenRate;
+        mixer_ = std::make_unique<AudioMixer>(rate_, true);
+    } else if (!open()) {
         rate_ = kWantedRate;
         mixer_ = std::make_unique<AudioMixer>(rate_, true);
     }
@@ -94,6 +111,12 @@ void AudioDevice::fill(void* self, std::uint8_t* stream, int length) {
     device->mixer_->render(reinterpret_cast<float*>(stream), frames, SteadyClock::now());
 }
 
+AudioMixer::TimePoint AudioDevice::now() const { return driven_ ? drivenNow_ : SteadyClock::now(); }
+
+void AudioDevice::advanceFrame() {
+    if (driven_) drivenNow_ += kDrivenStep;
+}
+
 int AudioDevice::add(std::shared_ptr<const DecodedTrack> track) {
     Lock lock(device_);
     int id = nextId_++;
@@ -112,17 +135,17 @@ bool AudioDevice::remove(int id) {
 
 bool AudioDevice::play(int id) {
     Lock lock(device_);
-    return mixer_->play(id, SteadyClock::now());
+    return mixer_->play(id, now());
 }
 
 bool AudioDevice::stop(int id) {
     Lock lock(device_);
-    return mixer_->stop(id, SteadyClock::now());
+    return mixer_->stop(id, now());
 }
 
 std::int64_t AudioDevice::position(int id) {
     Lock lock(device_);
-    return mixer_->position(id, SteadyClock::now());
+    return mixer_->position(id, now());
 }
 
 }  // namespace platform

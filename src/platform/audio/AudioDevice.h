@@ -14,6 +14,10 @@ class AudioDevice {
 public:
     static AudioDevice& instance();
     static AudioDevice* ifOpened();  // null until instance() was first called
+    // Before the first instance(): no device, and time stands still except for
+    // advanceFrame(), so positions do not depend on the machine's speed. False once opened.
+    static bool driveByFrames();
+    void advanceFrame();  // exactly 1/60 s, driven mode only
 
     bool hasDevice() const { return device_ != 0; }
     int rate() const { return rate_; }
@@ -33,12 +37,15 @@ private:
     ~AudioDevice();
     bool open();
     static void fill(void* self, std::uint8_t* stream, int length);
+    AudioMixer::TimePoint now() const;
 
     class Lock;
     std::uint32_t device_ = 0;
     int rate_ = 0;
     int bufferFrames_ = 0;
     int nextId_ = 1;
+    bool driven_ = false;
+    AudioMixer::TimePoint drivenNow_{};
     std::unique_ptr<AudioMixer> mixer_;
 };
 

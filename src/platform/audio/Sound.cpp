@@ -32,4 +32,10 @@ std::int64_t Sound::position(int handle) {
     return device ? device->position(handle) : -1;
 }
 
+bool Sound::driveByFrames() { return AudioDevice::driveByFrames(); }
+
+void Sound::advanceFrame() {
+    if (AudioDevice* device = AudioDevice::ifOpened()) device->advanceFrame();
+}
+
 }  // namespace platform

@@ -1,0 +1,33 @@
+#include "music/MusicManager.h"
+
+#include "game/EnemyManager.h"
+#include "music/Music.h"
+
+namespace {
+constexpr int kFighting = 2;
+constexpr int kLeaving = 2;
+}  // namespace
+
+MusicManager::MusicManager(Parameter parameter)
+    : musicNum(parameter.get("MusicNum")) {
+    // Loaded now, started when the fight begins.
+    Music::getInstance().loadSound(musicNum);
+    soundWave = std::make_shared<SoundWave>();
+}
+
+bool MusicManager::update(EnemyManager* enemies) {
+    // Started once per game, in the boss's first fighting frame; looped from then on.
+    if (enemies->getBoss()->getState() == kFighting && playCount == 0) {
+        Music::getInstance().play(musicNum);
+        playCount += 1;
+    }
+    if (enemies->getBoss()->getState() == kFighting) soundWave->update();
+    return true;
+}
+
+void MusicManager::draw() { soundWave->draw(); }
+
+bool MusicManager::stop(int gameState) {
+    if (gameState == kLeaving) Music::getInstance().stop(musicNum);
+    return true;
+}

@@ -1,0 +1,15 @@
+#include "pattern/Pattern.h"
+
+#include "game/EnemyManager.h"
+
+// Scattered single shots, anywhere within 90 degrees of the aim; low bands fly fastest.
+void Pattern::pattern3(EnemyManager* enemies, const Player& player, Shot* enemyShot,
+                       const MusicManager& music) {
+    const auto boss = enemies->getBoss();
+    for (int k = 0; k < BAND_COUNT; ++k) {
+        if (!bandFires(k, *enemyShot, music)) continue;
+        const float aim = aimFromBoss(enemies, player);
+        create(enemyShot, k, boss->getX(), boss->getY(), aim + randomSpread(PI / 2),
+               static_cast<float>(5 - k), 1, k, 0);
+    }
+}

@@ -1,0 +1,80 @@
+#include "SimOptions.h"
+
+#include <charconv>
+
+namespace {
+
+template <typename Number>
+std::optional<Number> parseNumber(const std::string& text, Number lowest) {
+    Number value{};
+    auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (failure != std::errc() || end != text.data() + text.size() || value < lowest) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+const char* SimOptions::usage() {
+    return "usage: kestrava-sim --track FILE --seed N --frames N (--bot | --script FILE) [--shots DIR]\n"
+           "  --track FILE    the mp3 the game plays (the only track on the list)\n"
+           "  --seed N        seed of the game's random numbers (0..4294967295)\n"
+           "  --frames N      run at most N frames (1..2147483647)\n"
+           "  --bot           a built-in player: Z through the menus, fires and dodges\n"
+           "  --script FILE   keys from a file: lines \"FRAME KEY...\", held from that frame on\n"
+           "  --shots DIR     save DIR/stage-N.png, each stage's frame with the most boss bullets\n";
+}
+
+std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, std::string& error) {
+    auto fail = [&error](std::string message) {
+        error = std::move(message);
+        return std::nullopt;
+    };
+    SimOptions options;
+    bool hasTrack = false, hasSeed = false, hasFrames = false, hasScript = false, hasShots = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--bot") {
+            if (options.bot) return fail("--bot given twice");
+            options.bot = true;
+            continue;
+        }
+        const bool takesValue = argument == "--track" || argument == "--seed" ||
+                                argument == "--frames" || argument == "--script" || argument == "--shots";
+        if (!takesValue) return fail("unexpected argument \"" + argument + "\"");
+        if (i + 1 >= argc) return fail(argument + " needs a value");
+        const std::string value = argv[++i];
+        if (argument == "--track") {
+            if (hasTrack) return fail("--track given twice");
+            if (value.empty()) return fail("--track needs a file");
+            options.track = value;
+            hasTrack = true;
+        } else if (argument == "--seed") {
+            if (hasSeed) return fail("--seed given twice");
+            auto seed = parseNumber<std::uint32_t>(value, 0);
+            if (!seed) return fail("--seed needs a whole number from 0 to 4294967295, not \"" + value + "\"");
+            options.seed = *seed;
+            hasSeed = true;
+        } else if (argument == "--frames") {
+            if (hasFrames) return fail("--frames given twice");
+            auto frames = parseNumber<int>(value, 1);
+            if (!frames) return fail("--frames needs a whole number from 1 to 2147483647, not \"" + value + "\"");
+            options.frames = *frames;
+            hasFrames = true;
+        } else if (argument == "--shots") {
+            if (hasShots) return fail("--shots given twice");
+            if (value.empty()) return fail("--shots needs a folder");
+            options.shots = value;
+            hasShots = true;
+        } else {
+            if (hasScript) return fail("--script given twice");
+            if (value.empty()) return fail("--script needs a file");
+            options.script = value;
+            hasScript = true;
+        }
+    }
+    if (!hasTrack) return fail("--track is missing");
+    if (!hasSeed) return fail("--seed is missing");
+    if (!hasFrames) return fail("--frames is missing");
+    if (options.bot == hasScript) return fail("give either --bot or --script FILE");
+    return options;
+}
