@@ -325,6 +325,17 @@ def resized_window_stretches_the_picture(xserver):
     check(game.exit_code() == 0, "SIGTERM closes the game with 0")
 
 
+def a_tap_shorter_than_a_frame_is_seen(xserver):
+    game = Game(xserver)
+    time.sleep(2)
+    game.xdotool("windowfocus", "--sync", str(game.window))
+    game.xdotool("key", "--delay", "0", "z")  # down and up at once, between two frames
+    time.sleep(1)
+    check(bright_pixels(game.screenshot(), (100, 100, 200, 118)) > 40, "a quick tap of Z opens the music select")
+    game.process.send_signal(signal.SIGTERM)
+    check(game.exit_code() == 0, "SIGTERM closes the game with 0")
+
+
 def full_screen_keys_switch_and_reach_nothing_else(xserver):
     game = Game(xserver)
     time.sleep(1)
@@ -365,7 +376,8 @@ def run(scenario, xserver):
 
 with Xserver() as xserver:
     for scenario in (title_to_music_select_and_close, title_to_game_shows_boss_player_and_movie,
-                     fight_shows_boss_bullets, resized_window_stretches_the_picture):
+                     fight_shows_boss_bullets, resized_window_stretches_the_picture,
+                     a_tap_shorter_than_a_frame_is_seen):
         run(scenario, xserver)
 # A screen of another shape than the picture, with a window manager to grant full screen.
 with Xserver(size=(1920, 1080), window_manager=True) as xserver:

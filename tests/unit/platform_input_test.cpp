@@ -3,6 +3,7 @@
 #include <functional>
 #include <set>
 
+#include "app/Keyboard.h"
 #include "platform/input/JoypadDevice.h"
 #include "platform/input/KeyCode.h"
 #include "platform/input/KeyCodeTable.h"
@@ -115,6 +116,30 @@ TEST(KeyboardDevice, HeldBackKeyReadsUpUntilReleased) {
     KeyboardDevice::readState(down);
     EXPECT_EQ(down[platform::KeyReturn], 1) << "the next press counts again";
     KeyboardDevice::releaseAllHeadlessKeys();
+}
+
+// A key pressed and released between two reads still counts, for exactly one frame;
+// a key held across reads counts as before.
+TEST(KeyboardDevice, TapShorterThanAFrameCountsForExactlyOneFrame) {
+    using platform::KeyboardDevice;
+    platform::Window::setHeadless(true);
+    KeyboardDevice::releaseAllHeadlessKeys();
+    Keyboard& keyboard = Keyboard::getInstance();
+    keyboard.update();
+    KeyboardDevice::notePressed(platform::KeyZ);  // already up again when the frame reads
+    KeyboardDevice::setHeadlessKey(platform::KeyX, true);
+    KeyboardDevice::notePressed(platform::KeyX);  // held
+    const struct {
+        int zPressing, zReleasing, xPressing;
+    } kFrames[] = {{1, 0, 1}, {0, 1, 2}, {0, 2, 3}};
+    for (const auto& expected : kFrames) {
+        keyboard.update();
+        EXPECT_EQ(keyboard.getPressingCount(platform::KeyZ), expected.zPressing);
+        EXPECT_EQ(keyboard.getReleasingCount(platform::KeyZ), expected.zReleasing);
+        EXPECT_EQ(keyboard.getPressingCount(platform::KeyX), expected.xPressing);
+    }
+    KeyboardDevice::releaseAllHeadlessKeys();
+    keyboard.update();
 }
 
 TEST(JoypadDevice, HeadlessBitsAreWhatTheTestSet) {

@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 std::array<std::uint8_t, 256> headlessKeys{};
 std::array<bool, 256> heldBack{};
+std::array<bool, 256> pressedSinceRead{};
 
 void readDevice(std::array<std::uint8_t, 256>& down) {
     // Without a real window there is no keyboard to read: tests script the keys.
@@ -31,6 +32,8 @@ void readDevice(std::array<std::uint8_t, 256>& down) {
 void KeyboardDevice::readState(std::array<std::uint8_t, 256>& down) {
     readDevice(down);
     for (std::size_t code = 0; code < down.size(); ++code) {
+        if (pressedSinceRead[code]) down[code] = 1;
+        pressedSinceRead[code] = false;
         if (!heldBack[code]) continue;
         if (down[code] == 0)
             heldBack[code] = false;
@@ -43,11 +46,18 @@ void KeyboardDevice::holdUntilReleased(int code) {
     if (code > 0 && code < 256) heldBack[static_cast<std::size_t>(code)] = true;
 }
 
+void KeyboardDevice::notePressed(int code) {
+    if (code > 0 && code < 256) pressedSinceRead[static_cast<std::size_t>(code)] = true;
+}
+
 void KeyboardDevice::setHeadlessKey(int code, bool down) {
     if (code < 0 || code >= 256) return;
     headlessKeys[static_cast<std::size_t>(code)] = down ? 1 : 0;
 }
 
-void KeyboardDevice::releaseAllHeadlessKeys() { headlessKeys.fill(0); }
+void KeyboardDevice::releaseAllHeadlessKeys() {
+    headlessKeys.fill(0);
+    pressedSinceRead.fill(false);
+}
 
 }  // namespace platform

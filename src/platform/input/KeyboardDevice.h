@@ -14,6 +14,9 @@ public:
     static void releaseAllHeadlessKeys();
     // The key reads as up until it is next released (keys the window acts on itself).
     static void holdUntilReleased(int code);
+    // A key went down: the next read has it down even if it is already up again, so a tap
+    // shorter than a frame still reaches the game, for exactly one frame.
+    static void notePressed(int code);
 };
 
 }  // namespace platform

@@ -107,7 +107,11 @@ bool isFullScreenKey(const SDL_Keysym& key) {
 // Window shortcuts: handled here and held back from the game, so Alt+Return is
 // no Return press for it.
 void handleKey(const SDL_KeyboardEvent& key) {
-    if (key.repeat != 0 || !isFullScreenKey(key.keysym)) return;
+    if (key.repeat != 0) return;
+    if (!isFullScreenKey(key.keysym)) {
+        KeyboardDevice::notePressed(KeyCodeTable::codeFor(key.keysym.scancode));
+        return;
+    }
     KeyboardDevice::holdUntilReleased(KeyCodeTable::codeFor(key.keysym.scancode));
     SDL_Window* window = RenderContext::instance().window();
     const bool fullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
