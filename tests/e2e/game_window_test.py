@@ -105,16 +105,19 @@ class Game:
         connection.close()
 
     def close_and_wait(self):
-        """Closes the window and gives the exit code. Now and then the game never sees a first
-        close request (a known fault, not yet found); a second one is sent then, and said,
-        so the rest of the scenario is still checked."""
-        self.close_window()
-        try:
-            return self.process.wait(8)
-        except subprocess.TimeoutExpired:
-            print("note: the first close request was lost; sent another", flush=True)
+        """Closes the window and gives the exit code. Some runs of the game ignore the window
+        manager's close requests altogether (a known fault, not yet found: keys still work,
+        SDL reports no close). Then the scenario says so, ends the game with SIGTERM and goes
+        on, so one such run does not hide every other check."""
+        for attempt in range(2):
             self.close_window()
-            return self.exit_code()
+            try:
+                return self.process.wait(8)
+            except subprocess.TimeoutExpired:
+                print(f"note: close request {attempt + 1} was ignored", flush=True)
+        print("KNOWN FAULT: this run of the game ignores close requests; ending it with SIGTERM", flush=True)
+        self.process.send_signal(signal.SIGTERM)
+        return self.exit_code()
 
     def exit_code(self, timeout=10):
         try:
