@@ -8,11 +8,12 @@ import os
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 from PIL import Image, ImageChops, ImageStat
 from Xlib import X, display, protocol
+
+from xvfb import Xserver
 
 GAME, SOURCE_DIR = sys.argv[1], sys.argv[2]
 SCREENSHOT_DIR = sys.argv[3] if len(sys.argv) > 3 else None
@@ -26,36 +27,6 @@ def check(condition, message):
         failures.append(message)
 
 
-class Xserver:
-    def __init__(self, size=(WIDTH, HEIGHT), window_manager=False):
-        self.size = size
-        self.window_manager = window_manager  # full screen needs one to grant it
-
-    def __enter__(self):
-        read_end, write_end = os.pipe()
-        width, height = self.size
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
-            pass_fds=[write_end], stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            self.name = ":" + pipe.readline().strip()
-        self.env = dict(os.environ, DISPLAY=self.name, SDL_AUDIODRIVER="dummy")
-        self.manager = None
-        if self.window_manager:
-            self.manager = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                            stderr=subprocess.DEVNULL)
-            time.sleep(1)
-        return self
-
-    def __exit__(self, *_):
-        if self.manager:
-            self.manager.terminate()
-            self.manager.wait()
-        self.process.terminate()
-        self.process.wait()
-
-
 class Game:
     started = []
 
@@ -63,19 +34,7 @@ class Game:
         self.x = xserver
         self.process = subprocess.Popen([GAME], cwd=SOURCE_DIR, env=xserver.env)
         Game.started.append(self.process)
-        self.window = self._wait_for_window()
-
-    def _wait_for_window(self):
-        deadline = time.time() + 30
-        while time.time() < deadline:
-            found = subprocess.run(["xdotool", "search", "--name", "^Kestrava$"], env=self.x.env,
-                                   capture_output=True, text=True).stdout.split()
-            if found:
-                return int(found[0])
-            if self.process.poll() is not None:
-                raise RuntimeError(f"the game exited with {self.process.returncode} before showing a window")
-            time.sleep(0.2)
-        raise RuntimeError("no window titled Kestrava appeared")
+        self.window = xserver.find_window(self.process)
 
     def xdotool(self, *args):
         subprocess.run(["xdotool", *args], env=self.x.env, check=True)
@@ -89,9 +48,7 @@ class Game:
         time.sleep(hold)
 
     def screenshot(self):
-        with tempfile.NamedTemporaryFile(suffix=".png") as shot:
-            subprocess.run(["import", "-window", str(self.window), shot.name], env=self.x.env, check=True)
-            return Image.open(shot.name).convert("RGB").copy()
+        return self.x.screenshot(self.window)
 
     def close_window(self):
         # What a window manager sends when the user clicks the close button.
