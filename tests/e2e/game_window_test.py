@@ -125,9 +125,12 @@ def title_to_music_select_and_close(xserver):
     check(len({bright_pixels(shot, prompt_area) for shot in shots}) > 1, "the prompt's opacity changes")
     check(bright_pixels(first, (0, 0, 70, 18)) > 20, "the frame rate shows in the top-left corner")
 
-    game.press("z")
+    # Down and up at once, between two frames: a tap that short must still count.
+    game.xdotool("windowfocus", "--sync", str(game.window))
+    game.xdotool("key", "--delay", "0", "z")
+    time.sleep(1)
     select = game.screenshot()
-    check(max(difference(select, title, picture_area)) > 20, "Z leaves the title picture")
+    check(max(difference(select, title, picture_area)) > 20, "a quick tap of Z leaves the title picture")
     check(bright_pixels(select, (100, 100, 200, 118)) > 40, "the music select heading is drawn")
     tracks = [name for name in os.listdir(os.path.join(SOURCE_DIR, "PlayList")) if name.lower().endswith(".mp3")]
     check(text_rows_wider_than(select, 80) == len(tracks) > 0,
@@ -285,17 +288,6 @@ def resized_window_stretches_the_picture(xserver):
     check(game.exit_code() == 0, "SIGTERM closes the game with 0")
 
 
-def a_tap_shorter_than_a_frame_is_seen(xserver):
-    game = Game(xserver)
-    time.sleep(2)
-    game.xdotool("windowfocus", "--sync", str(game.window))
-    game.xdotool("key", "--delay", "0", "z")  # down and up at once, between two frames
-    time.sleep(1)
-    check(bright_pixels(game.screenshot(), (100, 100, 200, 118)) > 40, "a quick tap of Z opens the music select")
-    game.process.send_signal(signal.SIGTERM)
-    check(game.exit_code() == 0, "SIGTERM closes the game with 0")
-
-
 def full_screen_keys_switch_and_reach_nothing_else(xserver):
     game = Game(xserver)
     time.sleep(1)
@@ -336,8 +328,7 @@ def run(scenario, xserver):
 
 with Xserver() as xserver:
     for scenario in (title_to_music_select_and_close, title_to_game_shows_boss_player_and_movie,
-                     fight_shows_boss_bullets, resized_window_stretches_the_picture,
-                     a_tap_shorter_than_a_frame_is_seen):
+                     fight_shows_boss_bullets, resized_window_stretches_the_picture):
         run(scenario, xserver)
 # A screen of another shape than the picture, with a window manager to grant full screen.
 with Xserver(size=(1920, 1080), window_manager=True) as xserver:
