@@ -22,7 +22,9 @@ using DecoderPtr = std::unique_ptr<mpg123_handle, DecoderDeleter>;
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    // Non-blocking, so a pipe or device named like a track cannot stall the open.
+    explicit FileDescriptor(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
     ~FileDescriptor() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -98,10 +100,11 @@ Mp3Decoder::Result Mp3Decoder::decodeFile(const std::string& path) {
     FileDescriptor file(path);
     if (file.get() < 0) return failure(std::strerror(errno));
     struct stat info {};
-    if (fstat(file.get(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return failure("it is a folder");
-        if (info.st_size == 0) return failure("the file is empty");
-    }
+    if (fstat(file.get(), &info) != 0) return failure(std::strerror(errno));
+    if (S_ISDIR(info.st_mode)) return failure("it is a folder");
+    // Reading a pipe or a device would wait for a writer or never end.
+    if (!S_ISREG(info.st_mode)) return failure("it is not a regular file");
+    if (info.st_size == 0) return failure("the file is empty");
     unsigned char head[ForeignFormat::kHeadSize];
     const ssize_t headSize = ::pread(file.get(), head, sizeof head, 0);
     if (headSize < 0) return failure(std::strerror(errno));
