@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "AudioTestSupport.h"
+#include "GameRunSupport.h"
+#include "HeadlessPlatform.h"
+#include "MovieTestSupport.h"
+#include "TempFolder.h"
+#include "platform/system/Clock.h"
+#include "resource/Image.h"
+#include "resource/ImageBullet.h"
+#include "resource/MaskImage.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kMovie[] = "movie/nc153131.ogv";
+
+// What a damaged install holds: the game's data without `missing`, and, when `movie` is
+// given, those bytes in place of the background movie.
+struct DataCase {
+    std::string name;
+    std::vector<std::string> missing;  // paths under dat/
+    std::vector<unsigned char> movie;
+};
+
+std::vector<std::string> dataFiles() {
+    const fs::path dat = fs::path(KESTRAVA_SOURCE_DIR) / "dat";
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dat))
+        if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), dat).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<unsigned char> shippedMovie() { return readBytes(std::string(KESTRAVA_SOURCE_DIR) + "/dat/" + kMovie); }
+
+std::vector<DataCase> damagedInstalls() {
+    std::vector<DataCase> cases;
+    // The movie costs most of a headless frame and plays no part in a picture's absence, so
+    // the pictures go missing in a movie-less install; the movie has cases of its own.
+    for (const std::string& file : dataFiles())
+        cases.push_back({"without " + file, file == kMovie ? std::vector<std::string>{file}
+                                                           : std::vector<std::string>{file, kMovie}, {}});
+    cases.push_back({"without any file", dataFiles(), {}});
+
+    const std::vector<unsigned char> good = shippedMovie();
+    std::mt19937 random(11);
+    std::vector<unsigned char> noise(8192);
+    for (auto& byte : noise) byte = static_cast<unsigned char>(random());
+    const std::size_t firstPage = oggPageLength(good, 0);
+    std::vector<unsigned char> absurd = oggPage(good[14] | good[15] << 8 | good[16] << 16 |
+                                                    static_cast<std::uint32_t>(good[17]) << 24,
+                                                true, theoraIdentification(0xFFFF, 0xFFFF, 0));
+    absurd.insert(absurd.end(), good.begin() + static_cast<std::ptrdiff_t>(firstPage), good.end());
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    } movies[] = {
+        {"truncated movie", std::vector<unsigned char>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(firstPage + 40))},
+        {"movie of random bytes", noise},
+        {"Ogg movie without Theora", oggPage(5, true, {0x01, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0})},
+        {"movie of absurd frame size", absurd},
+    };
+    for (const auto& movie : movies) cases.push_back({movie.name, {kMovie}, movie.bytes});
+    return cases;
+}
+
+// Every handle the catalogues hold, by the file it comes from.
+std::map<std::string, int> handlesByFile() {
+    static const char* kPlayerFiles[Image::kPlayerFrames] = {
+        "seishi1",  "seishi2",  "seishi3",   "hidari2-1", "hidari2-2", "hidari2-3", "migi2-1", "migi2-2",
+        "migi2-3",  "shita2-1", "shita2-2",  "shita2-3",  "ue2-1",     "ue2-2",     "ue2-3",   "hidari1-1",
+        "hidari1-2", "hidari1-3", "migi1-1", "migi1-2",   "migi1-3",   "shita1",    "ue1",
+    };
+    const Image& image = Image::getInstance();
+    std::map<std::string, int> handles;
+    for (int i = 0; i < Image::kPlayerFrames; ++i)
+        handles[std::string("image/player/body/") + kPlayerFiles[i] + ".png"] = image.getPlayer(i);
+    handles["image/board/title.png"] = image.getTitle();
+    handles["image/boss/00.png"] = image.getBoss();
+    handles["image/boss/hp.png"] = image.getBossHp();
+    handles["image/boss/hpRing.png"] = image.getBossHpRing();
+    handles["image/player/hitMark.png"] = image.getHitMark();
+    handles[kMovie] = image.getMovie();
+    handles["image/boss/MaskBlock50.png"] = MaskImage::getInstance().getMaskBlock50();
+    unsigned type = 0;
+    for (const std::string& file : dataFiles())
+        if (file.rfind("image/bullet/", 0) == 0) handles[file] = ImageBullet::getInstance().get(type++, 0);
+    return handles;
+}
+
+// In a process of its own (the catalogues load once per process): the game on a damaged
+// install, from the title into the fight, firing. Exits 0 when all went as it should,
+// else 1 after saying what did not.
+[[noreturn]] void playOnDamagedInstall(const DataCase& c) {
+    TempFolder folder;
+    linkGameData(folder.path(), [&c](const std::string& file) {
+        return std::find(c.missing.begin(), c.missing.end(), file) == c.missing.end();
+    });
+    if (!c.movie.empty()) {
+        fs::create_directories(folder.path() / "dat/movie");
+        writeBytes((folder.path() / "dat" / kMovie).string(), c.movie);
+    }
+    fs::create_directory(folder.path() / "PlayList");
+    fs::copy_file(audioFixture("tone_44k_stereo_cbr_id3v1.mp3"), folder.path() / "PlayList/tone.mp3");
+    std::vector<std::string> problems;
+    if (chdir(folder.string().c_str()) != 0 || !ensureHeadlessPlatform()) problems.push_back("no platform");
+    Clock::drive(0);
+
+    testing::internal::CaptureStderr();
+    bool fought = false;
+    {
+        GameRun run;
+        if (run.startFirstTrack()) {
+            KeyboardDevice::setHeadlessKey(KeyZ, true);  // the player's shots are the first bullets
+            fought = run.playIntoTheFight(60);
+        }
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    if (!fought) problems.push_back("the game did not play into the fight");
+    for (const auto& [file, handle] : handlesByFile()) {
+        const bool missing = std::find(c.missing.begin(), c.missing.end(), file) != c.missing.end();
+        if ((handle == -1) != missing)
+            problems.push_back(file + " has handle " + std::to_string(handle));
+        std::size_t named = 0;
+        for (std::size_t at = said.find("dat/" + file); at != std::string::npos; at = said.find("dat/" + file, at + 1))
+            ++named;
+        if (named != (missing ? 1u : 0u))
+            problems.push_back(file + " named " + std::to_string(named) + " times on stderr");
+    }
+    std::fputs(said.c_str(), stderr);
+    for (const std::string& problem : problems) std::fprintf(stderr, "PROBLEM: %s\n", problem.c_str());
+    std::fflush(nullptr);
+    std::_Exit(problems.empty() ? 0 : 1);
+}
+
+class DamagedInstallTest : public ::testing::TestWithParam<DataCase> {};
+
+}  // namespace
+
+TEST_P(DamagedInstallTest, TheGamePlaysIntoTheFightWithoutWhatIsMissing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(playOnDamagedInstall(GetParam()), testing::ExitedWithCode(0), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFileAndTheMovie, DamagedInstallTest, testing::ValuesIn(damagedInstalls()),
+                         [](const testing::TestParamInfo<DataCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
