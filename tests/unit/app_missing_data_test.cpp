@@ -28,12 +28,12 @@ namespace {
 
 const char kMovie[] = "movie/nc153131.ogv";
 
-// What a damaged install holds: the game's data without `missing`, and, when `movie` is
-// given, those bytes in place of the background movie.
+// What a damaged install holds: the game's data without `missing`, and, when `broken` is
+// given, those bytes in place of the first missing file.
 struct DataCase {
     std::string name;
     std::vector<std::string> missing;  // paths under dat/
-    std::vector<unsigned char> movie;
+    std::vector<unsigned char> broken;
 };
 
 std::vector<std::string> dataFiles() {
@@ -75,6 +75,22 @@ std::vector<DataCase> damagedInstalls() {
         {"movie of absurd frame size", absurd},
     };
     for (const auto& movie : movies) cases.push_back({movie.name, {kMovie}, movie.bytes});
+
+    // Damaged pictures where the game's own should be.
+    const struct {
+        const char* fixture;
+        const char* file;
+    } pictures[] = {
+        {"bad_chunk_past_end.png", "image/board/title.png"},
+        {"bad_huge_header.png", "image/boss/00.png"},
+        {"bad_truncated.png", "image/boss/MaskBlock50.png"},
+        {"bad_crc.png", "image/bullet/00.small.png"},
+        {"bad_jpeg_named.png", "image/player/body/seishi1.png"},
+        {"bad_svg_named.png", "image/player/hitMark.png"},
+    };
+    for (const auto& picture : pictures)
+        cases.push_back({std::string(picture.fixture) + " as " + picture.file, {picture.file, kMovie},
+                         readBytes(std::string(KESTRAVA_FIXTURE_DIR) + "/pictures/" + picture.fixture)});
     return cases;
 }
 
@@ -110,9 +126,10 @@ std::map<std::string, int> handlesByFile() {
     linkGameData(folder.path(), [&c](const std::string& file) {
         return std::find(c.missing.begin(), c.missing.end(), file) == c.missing.end();
     });
-    if (!c.movie.empty()) {
-        fs::create_directories(folder.path() / "dat/movie");
-        writeBytes((folder.path() / "dat" / kMovie).string(), c.movie);
+    if (!c.broken.empty()) {
+        const fs::path broken = folder.path() / "dat" / c.missing.front();
+        fs::create_directories(broken.parent_path());
+        writeBytes(broken.string(), c.broken);
     }
     fs::create_directory(folder.path() / "PlayList");
     fs::copy_file(audioFixture("tone_44k_stereo_cbr_id3v1.mp3"), folder.path() / "PlayList/tone.mp3");
@@ -156,7 +173,7 @@ TEST_P(DamagedInstallTest, TheGamePlaysIntoTheFightWithoutWhatIsMissing) {
     EXPECT_EXIT(playOnDamagedInstall(GetParam()), testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFileAndTheMovie, DamagedInstallTest, testing::ValuesIn(damagedInstalls()),
+INSTANTIATE_TEST_SUITE_P(EachFileMissingOrBroken, DamagedInstallTest, testing::ValuesIn(damagedInstalls()),
                          [](const testing::TestParamInfo<DataCase>& info) {
                              std::string name = info.param.name;
                              for (char& ch : name)
