@@ -58,23 +58,15 @@ class Game:
         delete = connection.intern_atom("WM_DELETE_WINDOW")
         event = protocol.event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(event, event_mask=X.NoEventMask)
-        connection.flush()
+        # A round trip before hanging up: the X server drops the requests it has not yet read
+        # from a connection that is gone, so a request only flushed is lost on a busy machine.
+        connection.sync()
         connection.close()
 
-    def close_and_wait(self):
-        """Closes the window and gives the exit code. Some runs of the game ignore the window
-        manager's close requests altogether (a known fault, not yet found: keys still work,
-        SDL reports no close). Then the scenario says so, ends the game with SIGTERM and goes
-        on, so one such run does not hide every other check."""
-        for attempt in range(2):
-            self.close_window()
-            try:
-                return self.process.wait(8)
-            except subprocess.TimeoutExpired:
-                print(f"note: close request {attempt + 1} was ignored", flush=True)
-        print("KNOWN FAULT: this run of the game ignores close requests; ending it with SIGTERM", flush=True)
-        self.process.send_signal(signal.SIGTERM)
-        return self.exit_code()
+    def close_and_wait(self, timeout=15):
+        """Closes the window once and gives the exit code."""
+        self.close_window()
+        return self.exit_code(timeout)
 
     def exit_code(self, timeout=10):
         try:
