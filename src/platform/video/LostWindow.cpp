@@ -37,6 +37,20 @@ void LostWindow::watch(SDL_Window* window) {
     previous = XSetErrorHandler(onXError);
 }
 
+void LostWindow::beforeDestroy() {
+    if (!display) return;
+    // Asking about the window is enough to learn that it is gone.
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, watched, &attributes);
+    if (!lost) return;
+    XEvent unmapped{};
+    unmapped.xunmap.type = UnmapNotify;
+    unmapped.xunmap.display = display;
+    unmapped.xunmap.event = watched;
+    unmapped.xunmap.window = watched;
+    XPutBackEvent(display, &unmapped);
+}
+
 void LostWindow::settle() {
     if (display) XSync(display, False);
 }

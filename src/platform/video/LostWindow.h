@@ -11,6 +11,9 @@ namespace platform {
 class LostWindow {
 public:
     static void watch(SDL_Window* window);
+    // Before SDL destroys the window: SDL first hides it and waits for the X server to confirm
+    // the unmap, which never comes for a window that is gone; a confirmation is queued instead.
+    static void beforeDestroy();
     // Lets the X errors still on their way arrive while they are handled here: call it after
     // the window is destroyed and before SDL closes its X connection.
     static void settle();

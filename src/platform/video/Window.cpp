@@ -258,6 +258,7 @@ int Window::shutdown() {
     TextCache::instance().release();
     FontBook::instance().release();
     JoypadConnection::instance().close();
+    LostWindow::beforeDestroy();
     RenderContext::instance().close();
     LostWindow::settle();
     LostWindow::unwatch();
