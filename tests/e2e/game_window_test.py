@@ -2,7 +2,9 @@
 """Starts the real game under Xvfb, presses keys like a player and checks screenshots.
 
 Usage: game_window_test.py GAME SOURCE_DIR [SCREENSHOT_DIR]; with SCREENSHOT_DIR the fight's
-screenshot is kept there as fight.png, and one of the boss's bullets as bullets.png."""
+screenshot is kept there as fight.png, and one of the boss's bullets as bullets.png.
+KESTRAVA_SLOW_FILES names the module that makes the start-up slow (built as
+tests/libkestrava_slow_files.so; CTest sets it); without it that scenario is skipped."""
 import math
 import os
 import signal
