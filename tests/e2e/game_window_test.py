@@ -7,6 +7,7 @@ KESTRAVA_SLOW_FILES names the module that makes the start-up slow (built as
 tests/libkestrava_slow_files.so; CTest sets it); without it that scenario is skipped."""
 import math
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -42,9 +43,16 @@ class Game:
         started = time.time()
         try:
             self.window = xserver.find_window(self.process)
-        except RuntimeError as error:  # say how long it waited and what the game printed
+        except RuntimeError as error:  # say how long it waited, what the game printed, where it is
             raise RuntimeError(f"{error} (after {time.time() - started:.1f} s, load {os.getloadavg()[0]:.1f});"
-                               f" the game printed: {self.output()!r}") from None
+                               f" the game printed: {self.output()!r}{self.stacks()}") from None
+
+    def stacks(self):
+        if self.process.poll() is not None or not shutil.which("gdb"):
+            return ""
+        return "; its threads:\n" + subprocess.run(
+            ["gdb", "-q", "-batch", "-p", str(self.process.pid), "-ex", "thread apply all bt 20"],
+            capture_output=True, text=True, timeout=60).stdout
 
     def output(self):
         self.log.seek(0)
