@@ -36,7 +36,7 @@ class Game:
 
     def __init__(self, xserver, env=None):
         self.x = xserver
-        self.log = tempfile.TemporaryFile(mode="w+")
+        self.log = tempfile.TemporaryFile(mode="a+")  # appends wherever the test last read
         self.process = subprocess.Popen([GAME], cwd=SOURCE_DIR, env=dict(xserver.env, **(env or {})),
                                         stdout=self.log, stderr=subprocess.STDOUT)
         Game.started.append(self)

@@ -16,8 +16,10 @@ XErrorHandler previous = nullptr;
 
 // Xlib calls this on whichever thread reads the error.
 int onXError(Display* from, XErrorEvent* error) {
+    const bool gone = (error->error_code == BadWindow || error->error_code == BadDrawable) &&
+                      error->resourceid == watched;
     // Once the window is gone, whatever still drew into it fails too.
-    if (from == display && (error->resourceid == watched || lost)) {
+    if (from == display && (gone || lost)) {
         lost = true;
         return 0;
     }
