@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libfontconfig-dev fonts-ipafont-gothic
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libx11-dev libfontconfig-dev fonts-ipafont-gothic
   libmpg123-dev libfftw3-dev libogg-dev libtheora-dev
   libgl1-mesa-dri libegl-mesa0
 )

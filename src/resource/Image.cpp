@@ -1,8 +1,10 @@
 #include "resource/Image.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/video/Graphics.h"
+#include "resource/StartupLoad.h"
 
 using platform::Graphics;
 
@@ -17,12 +19,14 @@ constexpr const char* kPlayerFiles[Image::kPlayerFrames] = {
 }  // namespace
 
 Image::Image() {
+    std::vector<StartupPicture> pictures;
     for (int i = 0; i < kPlayerFrames; ++i)
-        player[i] = Graphics::loadImage(std::string("dat/image/player/body/") + kPlayerFiles[i] + ".png");
-    title = Graphics::loadImage("dat/image/board/title.png");
-    boss = Graphics::loadImage("dat/image/boss/00.png");
-    bossHp = Graphics::loadImage("dat/image/boss/hp.png");
-    bossHpRing = Graphics::loadImage("dat/image/boss/hpRing.png");
-    hitMark = Graphics::loadImage("dat/image/player/hitMark.png");
-    movie = Graphics::loadImage("dat/movie/nc153131.ogv");
+        pictures.push_back({&player[i], std::string("dat/image/player/body/") + kPlayerFiles[i] + ".png"});
+    pictures.push_back({&title, "dat/image/board/title.png"});
+    pictures.push_back({&boss, "dat/image/boss/00.png"});
+    pictures.push_back({&bossHp, "dat/image/boss/hp.png"});
+    pictures.push_back({&bossHpRing, "dat/image/boss/hpRing.png"});
+    pictures.push_back({&hitMark, "dat/image/player/hitMark.png"});
+    pictures.push_back({&movie, "dat/movie/nc153131.ogv"});
+    StartupLoad::run(pictures, Graphics::loadImage);
 }

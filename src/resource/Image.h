@@ -5,7 +5,8 @@
 #include "resource/Singleton.h"
 
 // Every stand-alone picture and the background movie, loaded once at start-up.
-// A failed load leaves -1, which the platform refuses to draw.
+// A failed load leaves -1, which the platform refuses to draw; so does a request to close
+// during the loading, which leaves the pictures not yet loaded.
 class Image : public Singleton<Image> {
     friend class Singleton<Image>;
 
@@ -25,10 +26,10 @@ private:
     Image();
 
     std::array<int, kPlayerFrames> player{};
-    int title;
-    int boss;
-    int bossHp;
-    int bossHpRing;
-    int hitMark;
-    int movie;
+    int title = -1;
+    int boss = -1;
+    int bossHp = -1;
+    int bossHpRing = -1;
+    int hitMark = -1;
+    int movie = -1;
 };

@@ -1,6 +1,7 @@
 #include "resource/MaskImage.h"
 
 #include "platform/video/MaskScreen.h"
+#include "resource/StartupLoad.h"
 
 using platform::MaskScreen;
 
@@ -8,7 +9,7 @@ MaskImage::MaskImage() {
     MaskScreen::create();
     // Scenes draw unmasked until the boss asks for the block.
     MaskScreen::setEnabled(false);
-    maskBlock50 = MaskScreen::loadMask("dat/image/boss/MaskBlock50.png");
+    StartupLoad::run({{&maskBlock50, "dat/image/boss/MaskBlock50.png"}}, MaskScreen::loadMask);
 }
 
 int MaskImage::getMaskBlock50() const {

@@ -13,5 +13,5 @@ public:
 
 private:
     MaskImage();
-    int maskBlock50;
+    int maskBlock50 = -1;
 };

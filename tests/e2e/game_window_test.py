@@ -2,12 +2,16 @@
 """Starts the real game under Xvfb, presses keys like a player and checks screenshots.
 
 Usage: game_window_test.py GAME SOURCE_DIR [SCREENSHOT_DIR]; with SCREENSHOT_DIR the fight's
-screenshot is kept there as fight.png, and one of the boss's bullets as bullets.png."""
+screenshot is kept there as fight.png, and one of the boss's bullets as bullets.png.
+KESTRAVA_SLOW_FILES names the module that makes the start-up slow (built as
+tests/libkestrava_slow_files.so; CTest sets it); without it that scenario is skipped."""
 import math
 import os
+import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 from PIL import Image, ImageChops, ImageStat
@@ -30,11 +34,29 @@ def check(condition, message):
 class Game:
     started = []
 
-    def __init__(self, xserver):
+    def __init__(self, xserver, env=None):
         self.x = xserver
-        self.process = subprocess.Popen([GAME], cwd=SOURCE_DIR, env=xserver.env)
-        Game.started.append(self.process)
-        self.window = xserver.find_window(self.process)
+        self.log = tempfile.TemporaryFile(mode="a+")  # appends wherever the test last read
+        self.process = subprocess.Popen([GAME], cwd=SOURCE_DIR, env=dict(xserver.env, **(env or {})),
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        Game.started.append(self)
+        started = time.time()
+        try:
+            self.window = xserver.find_window(self.process)
+        except RuntimeError as error:  # say how long it waited, what the game printed, where it is
+            raise RuntimeError(f"{error} (after {time.time() - started:.1f} s, load {os.getloadavg()[0]:.1f});"
+                               f" the game printed: {self.output()!r}{self.stacks()}") from None
+
+    def stacks(self):
+        if self.process.poll() is not None or not shutil.which("gdb"):
+            return ""
+        return "; its threads:\n" + subprocess.run(
+            ["gdb", "-q", "-batch", "-p", str(self.process.pid), "-ex", "thread apply all bt 20"],
+            capture_output=True, text=True, timeout=60).stdout
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read()
 
     def xdotool(self, *args):
         subprocess.run(["xdotool", *args], env=self.x.env, check=True)
@@ -58,23 +80,15 @@ class Game:
         delete = connection.intern_atom("WM_DELETE_WINDOW")
         event = protocol.event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
         window.send_event(event, event_mask=X.NoEventMask)
-        connection.flush()
+        # A round trip before hanging up: the X server drops the requests it has not yet read
+        # from a connection that is gone, so a request only flushed is lost on a busy machine.
+        connection.sync()
         connection.close()
 
-    def close_and_wait(self):
-        """Closes the window and gives the exit code. Some runs of the game ignore the window
-        manager's close requests altogether (a known fault, not yet found: keys still work,
-        SDL reports no close). Then the scenario says so, ends the game with SIGTERM and goes
-        on, so one such run does not hide every other check."""
-        for attempt in range(2):
-            self.close_window()
-            try:
-                return self.process.wait(8)
-            except subprocess.TimeoutExpired:
-                print(f"note: close request {attempt + 1} was ignored", flush=True)
-        print("KNOWN FAULT: this run of the game ignores close requests; ending it with SIGTERM", flush=True)
-        self.process.send_signal(signal.SIGTERM)
-        return self.exit_code()
+    def close_and_wait(self, timeout=15):
+        """Closes the window once and gives the exit code."""
+        self.close_window()
+        return self.exit_code(timeout)
 
     def exit_code(self, timeout=10):
         try:
@@ -285,7 +299,8 @@ def resized_window_stretches_the_picture(xserver):
     check(wide.size == (1000, 500), f"the window was resized to 2:1: {wide.size}")
     check_letterboxed(wide, "1000x500")
     game.process.send_signal(signal.SIGTERM)
-    check(game.exit_code() == 0, "SIGTERM closes the game with 0")
+    code = game.exit_code()
+    check(code == 0, f"SIGTERM on the title screen exits with 0 (got {code})")
 
 
 def full_screen_keys_switch_and_reach_nothing_else(xserver):
@@ -310,7 +325,86 @@ def full_screen_keys_switch_and_reach_nothing_else(xserver):
     game.press("Return")
     time.sleep(1)
     check(bright_pixels(game.screenshot(), (100, 100, 200, 118)) == 0, "Return alone still picks a track")
-    check(game.close_and_wait() == 0, "closing the window exits with 0")
+
+    # Another program destroys the window (not a close request): the game ends as cleanly.
+    game.xdotool("windowclose", str(game.window))
+    code = game.exit_code(15)
+    check(code == 0, f"a window destroyed by another program during a game exits with 0 (got {code})")
+    check("X Error" not in game.output(), f"and without X errors: {game.output()!r}")
+
+
+def slow_start_up_ends_on_request(xserver):
+    """Each picture of dat/ takes 0.3 s to open, so loading takes about ten seconds; a request to
+    end, once a few pictures are in, must stop it before the next picture."""
+    slow_files = os.environ.get("KESTRAVA_SLOW_FILES")
+    if not slow_files:
+        print("skip the slow start-up: KESTRAVA_SLOW_FILES (the preloaded module) is not set", flush=True)
+        return
+    requests = (("SIGTERM", lambda game: game.process.send_signal(signal.SIGTERM)),
+                ("a close request", lambda game: game.close_window()))
+    for what, request in requests:
+        with tempfile.TemporaryDirectory() as folder:
+            log = os.path.join(folder, "opened")
+            # A sanitized build must accept the module ahead of its runtime.
+            sanitizer = os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
+            game = Game(xserver, {"LD_PRELOAD": slow_files, "KESTRAVA_SLOW_FILES_MS": "300",
+                                  "KESTRAVA_SLOW_FILES_LOG": log, "ASAN_OPTIONS": sanitizer})
+
+            def opened():
+                return open(log).read().split() if os.path.exists(log) else []
+            deadline = time.time() + 30
+            while len(opened()) < 3 and game.process.poll() is None and time.time() < deadline:
+                time.sleep(0.05)
+            before = len(opened())
+            requested = time.time()
+            request(game)
+            code = game.exit_code(15)
+            after = opened()
+            check(before >= 3 and code == 0,
+                  f"{what} during loading (after {before} files) exits with 0 (got {code})")
+            check(len(after) <= before + 1,
+                  f"{what}: loading stops at the next picture ({len(after)} files opened in all,"
+                  f" {time.time() - requested:.1f} s after the request)")
+
+
+def window_shrunk_minimised_and_restored(xserver):
+    """With a window manager: the window at 1x1, then minimised; the game runs on and its picture
+    comes back when the window does. Then SIGTERM on the music select screen."""
+    game = Game(xserver)
+    time.sleep(1)
+    title = title_picture((WIDTH, HEIGHT))
+    picture_area = (200, 100, 1080, 860)
+    prompt_area = (500, 915, 780, 940)
+
+    def shows_the_running_title(what):
+        shots = [game.screenshot()]
+        for _ in range(5):
+            time.sleep(0.25)
+            shots.append(game.screenshot())
+        check(shots[0].size == (WIDTH, HEIGHT) and max(difference(shots[0], title, picture_area)) < 6,
+              f"{what}: the title picture is back ({shots[0].size})")
+        check(len({bright_pixels(shot, prompt_area) for shot in shots}) > 1, f"{what}: the prompt still pulses")
+
+    game.xdotool("windowsize", "--sync", str(game.window), "1", "1")
+    time.sleep(1)
+    check(game.process.poll() is None, "the game runs on in a 1x1 window")
+    game.xdotool("windowsize", "--sync", str(game.window), str(WIDTH), str(HEIGHT))
+    time.sleep(0.5)
+    shows_the_running_title("after 1x1")
+
+    game.xdotool("windowminimize", "--sync", str(game.window))
+    time.sleep(1)
+    check(game.process.poll() is None, "the game runs on while minimised")
+    game.xdotool("windowactivate", "--sync", str(game.window))
+    time.sleep(0.5)
+    shows_the_running_title("restored")
+
+    game.press("z")
+    time.sleep(0.5)
+    check(bright_pixels(game.screenshot(), (100, 100, 200, 118)) > 40, "Z opens the music select")
+    game.process.send_signal(signal.SIGTERM)
+    code = game.exit_code()
+    check(code == 0, f"SIGTERM on the music select screen exits with 0 (got {code})")
 
 
 def run(scenario, xserver):
@@ -320,18 +414,24 @@ def run(scenario, xserver):
     except Exception as error:  # a scenario that cannot run is a failure, not a crash of the suite
         check(False, f"{scenario.__name__}: {error}")
     finally:
-        for process in Game.started:  # never leave a game behind a failed scenario
-            if process.poll() is None:
-                process.kill()
-                process.wait()
+        for game in Game.started:  # never leave a game behind a failed scenario
+            if game.process.poll() is None:
+                game.process.kill()
+                game.process.wait()
+            if game.output():
+                print("the game printed:\n" + game.output(), end="", flush=True)
+        Game.started.clear()
 
 
 with Xserver() as xserver:
     for scenario in (title_to_music_select_and_close, title_to_game_shows_boss_player_and_movie,
-                     fight_shows_boss_bullets, resized_window_stretches_the_picture):
+                     fight_shows_boss_bullets, resized_window_stretches_the_picture,
+                     slow_start_up_ends_on_request):
         run(scenario, xserver)
-# A screen of another shape than the picture, with a window manager to grant full screen.
+# A screen of another shape than the picture, with a window manager to grant full screen
+# and to minimise.
 with Xserver(size=(1920, 1080), window_manager=True) as xserver:
-    run(full_screen_keys_switch_and_reach_nothing_else, xserver)
+    for scenario in (full_screen_keys_switch_and_reach_nothing_else, window_shrunk_minimised_and_restored):
+        run(scenario, xserver)
 
 sys.exit(1 if failures else 0)

@@ -9,6 +9,7 @@
 
 #include "platform/text/FontBook.h"
 #include "platform/video/ImageStore.h"
+#include "platform/video/LostWindow.h"
 #include "platform/input/JoypadConnection.h"
 #include "platform/input/KeyCodeTable.h"
 #include "platform/input/KeyboardDevice.h"
@@ -53,6 +54,8 @@ void installSignalHandlers() {
     std::memset(&action, 0, sizeof action);
     action.sa_handler = onCloseSignal;
     sigemptyset(&action.sa_mask);
+    // Libraries busy on the X connection or a file when it comes carry on as if nothing happened.
+    action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &previousInterrupt);
     sigaction(SIGTERM, &action, &previousTerminate);
 }
@@ -162,9 +165,12 @@ int Window::initialize() {
     if (initialized) return 0;
     closed = false;
     closeRequested = 0;
+    // First of all: a request to close while the window is still being made counts too.
+    installSignalHandlers();
     const bool videoStarted = startVideo();
     if (!videoStarted && !headless) {
         SDL_QuitSubSystem(kOurSubsystems);
+        restoreSignalHandlers();
         return -1;
     }
     Uint32 flags = 0;
@@ -176,9 +182,10 @@ int Window::initialize() {
                                         settings.stretchToWindow, headless,
                                         settings.title.c_str(), flags)) {
         SDL_QuitSubSystem(kOurSubsystems);
+        restoreSignalHandlers();
         return -1;
     }
-    installSignalHandlers();
+    if (!headless) LostWindow::watch(RenderContext::instance().window());
     initialized = true;
     return 0;
 }
@@ -227,7 +234,7 @@ int Window::processMessages() {
                 break;
         }
     }
-    if (closeRequested) closed = true;
+    if (closeRequested || LostWindow::isLost()) closed = true;
     if (headless && presentsUntilClose == 0) closed = true;
     return closed ? -1 : 0;
 }
@@ -251,7 +258,10 @@ int Window::shutdown() {
     TextCache::instance().release();
     FontBook::instance().release();
     JoypadConnection::instance().close();
+    LostWindow::beforeDestroy();
     RenderContext::instance().close();
+    LostWindow::settle();
+    LostWindow::unwatch();
     restoreSignalHandlers();
     // Only our subsystems: sound keeps its own.
     SDL_QuitSubSystem(kOurSubsystems);
