@@ -16,13 +16,19 @@ constexpr const char* kPlayerFiles[Image::kPlayerFrames] = {
 };
 }  // namespace
 
+std::vector<std::string> Image::files() {
+    std::vector<std::string> paths;
+    for (const char* name : kPlayerFiles) paths.push_back(std::string("dat/image/player/body/") + name + ".png");
+    for (const char* path : {"dat/image/board/title.png", "dat/image/boss/00.png", "dat/image/boss/hp.png",
+                             "dat/image/boss/hpRing.png", "dat/image/player/hitMark.png", "dat/movie/nc153131.ogv"})
+        paths.emplace_back(path);
+    return paths;
+}
+
 Image::Image() {
-    for (int i = 0; i < kPlayerFrames; ++i)
-        player[i] = Graphics::loadImage(std::string("dat/image/player/body/") + kPlayerFiles[i] + ".png");
-    title = Graphics::loadImage("dat/image/board/title.png");
-    boss = Graphics::loadImage("dat/image/boss/00.png");
-    bossHp = Graphics::loadImage("dat/image/boss/hp.png");
-    bossHpRing = Graphics::loadImage("dat/image/boss/hpRing.png");
-    hitMark = Graphics::loadImage("dat/image/player/hitMark.png");
-    movie = Graphics::loadImage("dat/movie/nc153131.ogv");
+    // files() lists them in the order of the fields.
+    const std::vector<std::string> paths = files();
+    auto next = paths.begin();
+    for (int& frame : player) frame = Graphics::loadImage(*next++);
+    for (int* handle : {&title, &boss, &bossHp, &bossHpRing, &hitMark, &movie}) *handle = Graphics::loadImage(*next++);
 }

@@ -8,7 +8,7 @@ MaskImage::MaskImage() {
     MaskScreen::create();
     // Scenes draw unmasked until the boss asks for the block.
     MaskScreen::setEnabled(false);
-    maskBlock50 = MaskScreen::loadMask("dat/image/boss/MaskBlock50.png");
+    maskBlock50 = MaskScreen::loadMask(kMaskBlock50File);
 }
 
 int MaskImage::getMaskBlock50() const {

@@ -10,6 +10,7 @@
 #include "platform/video/ImageStore.h"
 #include "platform/video/MovieDecoder.h"
 #include "platform/video/MovieStream.h"
+#include "platform/video/PreloadQueue.h"
 #include "platform/video/RenderContext.h"
 
 namespace platform {
@@ -41,7 +42,8 @@ SDL_Texture* prepare(int handle, bool transparent, const ImageStore::Image** ima
 }
 
 int loadMovie(const std::string& path) {
-    auto decoder = MovieDecoder::open(path);
+    std::unique_ptr<MovieDecoder> decoder;
+    if (!PreloadQueue::instance().takeMovie(path, decoder)) decoder = MovieDecoder::open(path);
     if (!decoder) {
         std::fprintf(stderr, "Cannot open movie %s (missing, or not Ogg Theora 4:2:0)\n",
                      path.c_str());
