@@ -67,9 +67,11 @@ TEST_F(StartupPreloading, LoadsGiveWhatTheFileGivesInAnyOrder) {
 }
 
 // A file read ahead and then changed on disk shows which loads took the early reading.
+// Files are read in list order, so once the last one is taken the others have been read.
 TEST_F(StartupPreloading, EachListingIsTakenOnceAndANewListDropsWhatNobodyTook) {
     TempFolder folder;
     const std::string path = folder.string() + "/picture.png";
+    const std::string last = pictureFixture("valid_rgb16.png");
     const Loaded grey = load(pictureFixture("valid_grey.png"));
     const Loaded palette = load(pictureFixture("valid_palette.png"));
     ASSERT_NE(grey.pixels, palette.pixels);
@@ -78,14 +80,16 @@ TEST_F(StartupPreloading, EachListingIsTakenOnceAndANewListDropsWhatNobodyTook) 
     };
 
     putOnDisk("valid_grey.png");
-    StartupPreload::begin({path, path});
+    StartupPreload::begin({path, path, last});
+    load(last);
     putOnDisk("valid_palette.png");
     EXPECT_EQ(load(path).pixels, grey.pixels);
     EXPECT_EQ(load(path).pixels, grey.pixels);
     EXPECT_EQ(load(path).pixels, palette.pixels);  // listed twice, taken twice
 
     putOnDisk("valid_grey.png");
-    StartupPreload::begin({path});
+    StartupPreload::begin({path, last});
+    load(last);
     StartupPreload::begin({});
     putOnDisk("valid_palette.png");
     EXPECT_EQ(load(path).pixels, palette.pixels);
