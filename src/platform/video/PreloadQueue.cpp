@@ -48,9 +48,10 @@ void PreloadQueue::work(std::vector<std::function<void()>> afterwards) {
             if (stopping_) return;
         }
         // Only the worker touches an entry until it is marked done.
-        if (isMoviePath(entry.path))
-            entry.movie = MovieDecoder::open(entry.path);
-        else
+        if (isMoviePath(entry.path)) {
+            if (auto decoder = MovieDecoder::open(entry.path))
+                entry.movie = std::make_unique<MovieStream>(std::move(decoder));
+        } else
             entry.pixels = PngFile::load(entry.path, entry.error);
         {
             std::lock_guard lock(mutex_);
@@ -87,7 +88,7 @@ bool PreloadQueue::takePicture(const std::string& path, SDL_Surface*& pixels, st
     return true;
 }
 
-bool PreloadQueue::takeMovie(const std::string& path, std::unique_ptr<MovieDecoder>& movie) {
+bool PreloadQueue::takeMovie(const std::string& path, std::unique_ptr<MovieStream>& movie) {
     std::unique_lock lock(mutex_);
     Entry* entry = finished(path, lock);
     if (!entry) return false;

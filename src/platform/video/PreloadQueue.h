@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/video/MovieDecoder.h"
+#include "platform/video/MovieStream.h"
 
 namespace platform {
 
 // Files read ahead on one worker thread, in the order given: pictures decoded, movies
-// read in. The loaders take a file's outcome once, waiting for it if the worker has not
+// read in and set decoding their first frames. The loaders take a file's outcome once, waiting for it if the worker has not
 // got there yet, so what they load is what they would have read themselves.
 // Internal to src/platform.
 class PreloadQueue {
@@ -30,7 +30,8 @@ public:
     // True when `path` was queued and not taken yet: its outcome moves into the arguments
     // (the picture, or nullptr with the reason in `error`).
     bool takePicture(const std::string& path, SDL_Surface*& pixels, std::string& error);
-    bool takeMovie(const std::string& path, std::unique_ptr<MovieDecoder>& movie);
+    // The movie, or nullptr when it cannot be opened.
+    bool takeMovie(const std::string& path, std::unique_ptr<MovieStream>& movie);
 
 private:
     struct Entry {
@@ -39,7 +40,7 @@ private:
         bool taken = false;
         SDL_Surface* pixels = nullptr;
         std::string error;
-        std::unique_ptr<MovieDecoder> movie;
+        std::unique_ptr<MovieStream> movie;
     };
 
     void stop();
