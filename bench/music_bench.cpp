@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -14,7 +14,6 @@
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
 constexpr int kRate = 44100;
 constexpr int kSize = SoundWave::SPECTRUM_SIZE;
 
@@ -52,46 +51,82 @@ void BM_DecodeMp3(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeMp3)->Unit(benchmark::kMillisecond);
 
-// The floor: FFTW's transform of the same size and the bin magnitudes, nothing else.
-void BM_FftFloor(benchmark::State& state) {
-    platform::FftMagnitudes& fft = platform::FftMagnitudes::forSize(kSize);
-    std::mt19937 random(2);
-    std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
-    std::generate(fft.input(), fft.input() + kSize, [&] { return sample(random); });
-    for (auto _ : state) benchmark::DoNotOptimize(fft.transform());
-}
-BENCHMARK(BM_FftFloor)->Unit(benchmark::kMicrosecond);
+// The floor of one analysis: FFTW's transform of the same size with the bin magnitudes,
+// and a branch-free pass comparing 16384 entries with the previous ones (arrays laid out
+// like the game's, so the pass vectorises alike).
+float floorCurrent[kSize];
+float floorPrevious[kSize];
+int floorRises[kSize];
 
-double floorMicroseconds() {
+struct AnalysisFloor {
     platform::FftMagnitudes& fft = platform::FftMagnitudes::forSize(kSize);
-    std::fill(fft.input(), fft.input() + kSize, 0.25f);
+
+    AnalysisFloor() {
+        std::mt19937 random(2);
+        std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+        std::generate(fft.input(), fft.input() + kSize, [&] { return sample(random); });
+        std::generate(floorCurrent, floorCurrent + kSize, [&] { return sample(random); });
+    }
+    void run() {
+        benchmark::DoNotOptimize(fft.transform());
+        for (int i = 0; i < kSize; ++i) {
+            floorRises[i] = (floorRises[i] + 1) & -int(floorCurrent[i] > floorPrevious[i]);
+            floorPrevious[i] = floorCurrent[i];
+        }
+        benchmark::ClobberMemory();
+    }
+};
+
+void BM_AnalysisFloor(benchmark::State& state) {
+    AnalysisFloor floor;
+    for (auto _ : state) floor.run();
+}
+BENCHMARK(BM_AnalysisFloor)->Unit(benchmark::kMicrosecond);
+
+// CPU time of this thread, so that other processes on the machine do not count.
+double threadMicroseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+// Best per-call CPU time of `call` over a few batches.
+template <typename Call>
+double bestMicroseconds(int batches, int calls, Call&& call) {
     double best = 1e9;
-    for (int batch = 0; batch < 5; ++batch) {
-        auto start = SteadyClock::now();
-        for (int i = 0; i < 500; ++i) benchmark::DoNotOptimize(fft.transform());
-        best = std::min(best, std::chrono::duration<double, std::micro>(SteadyClock::now() - start).count() / 500);
+    for (int batch = 0; batch < batches; ++batch) {
+        const double start = threadMicroseconds();
+        for (int i = 0; i < calls; ++i) call();
+        best = std::min(best, (threadMicroseconds() - start) / calls);
     }
     return best;
 }
 
 // One frame of the game's analysis: the spectrum at the playback position and the rise
-// counters; x_floor tells how far above the bare transform it costs.
+// counters. x_floor compares it with the floor, both timed in batches taken in turn
+// (best batch of each, thread CPU time), so the load of the machine hits both alike.
 void BM_AnalysisFrame(benchmark::State& state) {
     const int track = syntheticTrack();
     std::int64_t frames = 0;
     platform::SoftSound::getFormat(track, nullptr, nullptr, &frames);
-    const double floor = floorMicroseconds();
     std::int64_t position = 0;
-    auto start = SteadyClock::now();
-    for (auto _ : state) {
+    auto analyse = [&] {
         SoundWave::analyze(track, position);
         benchmark::DoNotOptimize(SoundWave::getRiseCount(kSize - 1));
         position = (position + kRate / 60) % (frames - kSize);
+    };
+    for (auto _ : state) analyse();
+
+    AnalysisFloor floor;
+    double floorBest = 1e9;
+    double analysisBest = 1e9;
+    for (int round = 0; round < 10; ++round) {
+        floorBest = std::min(floorBest, bestMicroseconds(1, 200, [&] { floor.run(); }));
+        analysisBest = std::min(analysisBest, bestMicroseconds(1, 200, analyse));
     }
-    double perFrame = std::chrono::duration<double, std::micro>(SteadyClock::now() - start).count() /
-                      double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["floor_us"] = floor;
-    state.counters["x_floor"] = perFrame / floor;
+    state.counters["floor_us"] = floorBest;
+    state.counters["analysis_us"] = analysisBest;
+    state.counters["x_floor"] = analysisBest / floorBest;
 }
 BENCHMARK(BM_AnalysisFrame)->Unit(benchmark::kMicrosecond);
 

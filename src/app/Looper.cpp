@@ -18,6 +18,12 @@ Looper::Looper() {
     sceneStack.push(std::make_shared<TitleScene>(this, Parameter()));
 }
 
+std::vector<std::string> Looper::startupFiles() {
+    std::vector<std::string> files = Image::files();
+    files.emplace_back(MaskImage::kMaskBlock50File);
+    return files;
+}
+
 Looper::~Looper() {
     // Scenes go from the top down.
     while (!sceneStack.empty()) sceneStack.pop();

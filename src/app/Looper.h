@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <stack>
+#include <string>
+#include <vector>
 
 #include "app/AbstractScene.h"
 #include "app/Fps.h"
@@ -11,6 +13,8 @@
 class Looper : public IOnSceneChangedListener {
 public:
     Looper();
+    // The files construction loads, in its order: they can be read before the window opens.
+    static std::vector<std::string> startupFiles();
     ~Looper() override;
     bool loop();
     void onSceneChanged(SceneId scene, const Parameter& parameter, bool stackClear) override;

@@ -1,8 +1,12 @@
+#include "app/Looper.h"
 #include "app/System.h"
+#include "platform/system/StartupPreload.h"
 #include "resource/GameFolders.h"
 
 int main() {
     GameFolders::locate();
+    // Read while the window opens.
+    platform::StartupPreload::begin(Looper::startupFiles());
     System system;
     if (system.initialize()) system.main();
     return system.finalize();

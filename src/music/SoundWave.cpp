@@ -28,8 +28,10 @@ void SoundWave::analyze(int softSoundHandle, std::int64_t position) {
     // rather than a zeroed spectrum making every entry "rise" at the next good analysis.
     if (position >= 0)
         platform::SoftSound::spectrum(softSoundHandle, -1, position, SPECTRUM_SIZE, spectrum, SPECTRUM_SIZE);
+    // A mask instead of a branch: the pass vectorises and costs the same for any music.
     for (int i = 0; i < SPECTRUM_SIZE; ++i) {
-        riseCount[i] = spectrum[i] > previousSpectrum[i] ? riseCount[i] + 1 : 0;
+        const int rose = -int(spectrum[i] > previousSpectrum[i]);
+        riseCount[i] = (riseCount[i] + 1) & rose;
         previousSpectrum[i] = spectrum[i];
     }
 }

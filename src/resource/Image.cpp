@@ -18,15 +18,21 @@ constexpr const char* kPlayerFiles[Image::kPlayerFrames] = {
 };
 }  // namespace
 
+std::vector<std::string> Image::files() {
+    std::vector<std::string> paths;
+    for (const char* name : kPlayerFiles) paths.push_back(std::string("dat/image/player/body/") + name + ".png");
+    for (const char* path : {"dat/image/board/title.png", "dat/image/boss/00.png", "dat/image/boss/hp.png",
+                             "dat/image/boss/hpRing.png", "dat/image/player/hitMark.png", "dat/movie/nc153131.ogv"})
+        paths.emplace_back(path);
+    return paths;
+}
+
 Image::Image() {
+    // files() lists them in the order of the fields.
+    const std::vector<std::string> paths = files();
     std::vector<StartupPicture> pictures;
-    for (int i = 0; i < kPlayerFrames; ++i)
-        pictures.push_back({&player[i], std::string("dat/image/player/body/") + kPlayerFiles[i] + ".png"});
-    pictures.push_back({&title, "dat/image/board/title.png"});
-    pictures.push_back({&boss, "dat/image/boss/00.png"});
-    pictures.push_back({&bossHp, "dat/image/boss/hp.png"});
-    pictures.push_back({&bossHpRing, "dat/image/boss/hpRing.png"});
-    pictures.push_back({&hitMark, "dat/image/player/hitMark.png"});
-    pictures.push_back({&movie, "dat/movie/nc153131.ogv"});
+    auto next = paths.begin();
+    for (int& frame : player) pictures.push_back({&frame, *next++});
+    for (int* handle : {&title, &boss, &bossHp, &bossHpRing, &hitMark, &movie}) pictures.push_back({handle, *next++});
     StartupLoad::run(pictures, Graphics::loadImage);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "resource/Singleton.h"
 
@@ -14,6 +16,8 @@ public:
     static constexpr int kPlayerFrames = 23;
 
     void load() {}
+    // Every file the catalogue loads, in its load order.
+    static std::vector<std::string> files();
     int getPlayer(int index) const { return player[index]; }
     int getTitle() const { return title; }
     int getBoss() const { return boss; }

@@ -9,7 +9,7 @@ MaskImage::MaskImage() {
     MaskScreen::create();
     // Scenes draw unmasked until the boss asks for the block.
     MaskScreen::setEnabled(false);
-    StartupLoad::run({{&maskBlock50, "dat/image/boss/MaskBlock50.png"}}, MaskScreen::loadMask);
+    StartupLoad::run({{&maskBlock50, kMaskBlock50File}}, MaskScreen::loadMask);
 }
 
 int MaskImage::getMaskBlock50() const {

@@ -7,6 +7,8 @@ class MaskImage : public Singleton<MaskImage> {
     friend class Singleton<MaskImage>;
 
 public:
+    static constexpr const char* kMaskBlock50File = "dat/image/boss/MaskBlock50.png";
+
     void load() {}
     // Switches the mask screen's use on; the caller switches it off when done.
     int getMaskBlock50() const;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include <random>
+
 #include "AudioTestSupport.h"
 #include "music/SoundWave.h"
+#include "platform/audio/FftMagnitudes.h"
 #include "platform/audio/SoftSound.h"
 
 namespace {
@@ -120,6 +123,49 @@ TEST(SoftSoundSpectrum, ChannelMinusOneAveragesTheChannels) {
     EXPECT_LT(left[high], left[low] * 1e-3);
     EXPECT_NEAR(mixed[low], left[low] / 2, left[low] * 0.01);
     EXPECT_NEAR(mixed[high], right[high] / 2, right[high] * 0.01);
+}
+
+TEST(SoftSoundSpectrum, EveryEntryIsExactlyThePlainlyComputedMagnitudeOfItsBin) {
+    // Noise with both extremes, so mixing and scaling meet every kind of sample.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> sample(-32768, 32767);
+    std::vector<std::int16_t> samples(2 * 20000);
+    for (auto& s : samples) s = static_cast<std::int16_t>(sample(random));
+    samples[0] = samples[1] = -32768;
+    samples[2] = samples[3] = 32767;
+    const SyntheticTrack stereo(2, samples);
+    const SyntheticTrack mono(1, samples);
+    struct Case {
+        const char* what;
+        const SyntheticTrack* track;
+        int channels;
+        int channel;
+        int count;
+        int outLength;
+    };
+    const Case kCases[] = {
+        {"stereo mixed, two entries a bin", &stereo, 2, -1, 16384, kSize},
+        {"stereo right channel", &stereo, 2, 1, 1024, 512},
+        {"mono, eight entries a bin", &mono, 1, -1, 2048, 8192},
+        {"mono, fewer entries than bins", &mono, 1, 0, 4096, 1000},
+        {"stereo left, uneven spread", &stereo, 2, 0, 256, 300},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::int64_t first = 3;  // an odd start: no alignment to lean on
+        std::vector<float> got = spectrumOf(c.track->handle(), c.channel, first, c.count, c.outLength);
+
+        platform::FftMagnitudes& fft = platform::FftMagnitudes::forSize(c.count);
+        const std::int16_t* frame = samples.data() + first * c.channels;
+        for (int i = 0; i < c.count; ++i) {
+            const std::int16_t* at = frame + i * c.channels;
+            fft.input()[i] = c.channels == 2 && c.channel < 0 ? float(at[0] + at[1]) * (1.0f / 65536.0f)
+                                                             : at[std::max(c.channel, 0)] * (1.0f / 32768.0f);
+        }
+        const float* magnitudes = fft.transform();
+        const std::int64_t binCount = c.count / 2;
+        for (int i = 0; i < c.outLength; ++i) ASSERT_EQ(got[i], magnitudes[i * binCount / c.outLength]) << i;
+    }
 }
 
 // The analyser's arrays are shared by the whole process: each test starts by analysing

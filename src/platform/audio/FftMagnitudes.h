@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace platform {
@@ -22,11 +23,20 @@ public:
 
     // The shared transform of size n (isValidSize(n) must hold). Main thread only.
     static FftMagnitudes& forSize(int n);
+    // Plans every size now, so that no analysis plans or allocates (near the end of a
+    // track each shorter window would). Any thread: forSize waits while it runs.
+    static void prepareAll();
 
     int size() const { return size_; }
     float* input();                   // size() samples, filled by the caller
+    // size() frames of interleaved 16-bit samples into input(), scaled to +-1: one channel,
+    // or with `channel` -1 the average of all of them (1 or 2 channels).
+    void loadSamples(const std::int16_t* frames, int channels, int channel);
     // Magnitudes of bins 0..size()/2-1 of input(), normalised by size()/2.
     const float* transform();
+    // The latest transform's bins spread evenly over `out`: entry i gets bin
+    // i * (size()/2) / outLength.
+    void spread(float* out, int outLength) const;
 
     ~FftMagnitudes();
     FftMagnitudes(const FftMagnitudes&) = delete;

@@ -34,35 +34,16 @@ SoftSoundTable& table() {
     return instance;
 }
 
-// One channel, or the average of both, into the transform's input.
-void fillSamples(const DecodedTrack& track, int channel, std::int64_t firstSample,
-                         FftMagnitudes& fft) {
-    const int n = fft.size();
-    const int channels = track.channels;
-    const std::int16_t* source = track.samples.data() + firstSample * channels;
-    float* input = fft.input();
-    constexpr float kFullScale = 1.0f / 32768.0f;
-    if (channels == 2 && channel < 0) {
-        for (int i = 0; i < n; ++i)
-            input[i] = float(source[2 * i] + source[2 * i + 1]) * (kFullScale / 2);
-        return;
-    }
-    source += std::max(channel, 0);
-    for (int i = 0; i < n; ++i) input[i] = source[i * channels] * kFullScale;
-}
-
-// Entry i gets bin i * binCount / outLength, stepped through without a division per entry.
-void spreadBins(const float* magnitudes, int binCount, float* out, int outLength) {
-    int bin = 0;
-    std::int64_t remainder = 0;
-    for (int i = 0; i < outLength; ++i) {
-        out[i] = magnitudes[bin];
-        remainder += binCount;
-        while (remainder >= outLength) {
-            remainder -= outLength;
-            ++bin;
-        }
-    }
+// The transform size for a request, shortened near the end of the track; 0 when the
+// request cannot be met.
+int windowSize(const DecodedTrack& track, int channel, std::int64_t firstSample, int sampleCount) {
+    if (channel < -1 || channel >= track.channels) return 0;
+    if (!FftMagnitudes::isValidSize(sampleCount)) return 0;
+    if (firstSample < 0 || firstSample >= track.frames()) return 0;
+    const std::int64_t remaining = track.frames() - firstSample;
+    int n = sampleCount;
+    while (n > remaining) n /= 2;
+    return n < FftMagnitudes::kMinSize ? 0 : n;
 }
 
 }  // namespace
@@ -110,19 +91,16 @@ int SoftSound::spectrum(int handle, int channel, std::int64_t firstSample, int s
                         float* out, int outLength) {
     const DecodedTrack* track = table().find(handle);
     if (!track || !out || outLength <= 0) return -1;
-    std::fill(out, out + outLength, 0.0f);
-    if (channel < -1 || channel >= track->channels) return -1;
-    if (!FftMagnitudes::isValidSize(sampleCount)) return -1;
-    if (firstSample < 0 || firstSample >= track->frames()) return -1;
-
-    const std::int64_t remaining = track->frames() - firstSample;
-    int n = sampleCount;
-    while (n > remaining) n /= 2;
-    if (n < FftMagnitudes::kMinSize) return -1;
-
+    const int n = windowSize(*track, channel, firstSample, sampleCount);
+    if (n == 0) {
+        std::fill(out, out + outLength, 0.0f);
+        return -1;
+    }
+    // Every entry gets a bin, so the output needs no zeros first.
     FftMagnitudes& fft = FftMagnitudes::forSize(n);
-    fillSamples(*track, channel, firstSample, fft);
-    spreadBins(fft.transform(), n / 2, out, outLength);
+    fft.loadSamples(track->samples.data() + firstSample * track->channels, track->channels, channel);
+    fft.transform();
+    fft.spread(out, outLength);
     return 0;
 }
 

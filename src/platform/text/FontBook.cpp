@@ -9,14 +9,8 @@ namespace platform {
 namespace {
 // A katakana letter: a face covering it can show the game's Japanese messages.
 constexpr FcChar32 kJapaneseProbe = 0x30AD;
-}  // namespace
 
-FontBook& FontBook::instance() {
-    static FontBook book;
-    return book;
-}
-
-bool FontBook::findDefaultFace(std::string& path, int& index) {
+bool findDefaultFace(std::string& path, int& index) {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
     if (!pattern) return false;
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -45,11 +39,31 @@ bool FontBook::findDefaultFace(std::string& path, int& index) {
     FcFontSetDestroy(candidates);
     return found;
 }
+}  // namespace
+
+FontBook& FontBook::instance() {
+    static FontBook book;
+    return book;
+}
+
+const FontBook::Face& FontBook::defaultFace() {
+    static const Face face = [] {
+        Face found;
+        found.found = findDefaultFace(found.path, found.index);
+        return found;
+    }();
+    return face;
+}
+
+void FontBook::findFaceAhead() { defaultFace(); }
 
 bool FontBook::ready() {
     if (!searched_) {
         searched_ = true;
-        found_ = findDefaultFace(path_, faceIndex_);
+        const Face& face = defaultFace();
+        found_ = face.found;
+        path_ = face.path;
+        faceIndex_ = face.index;
         if (!found_) std::fprintf(stderr, "No usable font found; text will not be drawn\n");
     }
     if (!found_) return false;

@@ -20,9 +20,19 @@ public:
     bool hasFont();
     void release();
 
+    // Looks the default face up now (any thread; the first use of a font waits for it):
+    // the system's font catalogue takes a while to read.
+    static void findFaceAhead();
+
 private:
+    struct Face {
+        bool found = false;
+        std::string path;
+        int index = 0;
+    };
+    // Searched once per process.
+    static const Face& defaultFace();
     bool ready();
-    static bool findDefaultFace(std::string& path, int& index);
 
     bool searched_ = false;
     bool found_ = false;

@@ -10,6 +10,7 @@
 #include "platform/video/ImageStore.h"
 #include "platform/video/MovieDecoder.h"
 #include "platform/video/MovieStream.h"
+#include "platform/video/PreloadQueue.h"
 #include "platform/video/RenderContext.h"
 
 namespace platform {
@@ -41,15 +42,17 @@ SDL_Texture* prepare(int handle, bool transparent, const ImageStore::Image** ima
 }
 
 int loadMovie(const std::string& path) {
-    auto decoder = MovieDecoder::open(path);
-    if (!decoder) {
+    std::unique_ptr<MovieStream> movie;
+    if (!PreloadQueue::instance().takeMovie(path, movie)) {
+        if (auto decoder = MovieDecoder::open(path)) movie = std::make_unique<MovieStream>(std::move(decoder));
+    }
+    if (!movie) {
         std::fprintf(stderr, "Cannot open movie %s (missing, or not Ogg Theora 4:2:0)\n",
                      path.c_str());
         return -1;
     }
-    const SDL_Rect whole{0, 0, decoder->width(), decoder->height()};
-    auto picture =
-        ImageStore::instance().makeMoviePicture(std::make_unique<MovieStream>(std::move(decoder)));
+    const SDL_Rect whole{0, 0, movie->width(), movie->height()};
+    auto picture = ImageStore::instance().makeMoviePicture(std::move(movie));
     if (!picture) return -1;
     return ImageStore::instance().add(std::move(picture), whole);
 }

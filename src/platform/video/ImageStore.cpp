@@ -4,6 +4,7 @@
 
 #include "platform/system/ProgramName.h"
 #include "platform/video/PngFile.h"
+#include "platform/video/PreloadQueue.h"
 #include "platform/video/RenderContext.h"
 
 namespace platform {
@@ -21,7 +22,8 @@ ImageStore& ImageStore::instance() {
 
 SDL_Surface* ImageStore::loadSurface(const std::string& path) {
     std::string error;
-    SDL_Surface* argb = PngFile::load(path, error);
+    SDL_Surface* argb = nullptr;
+    if (!PreloadQueue::instance().takePicture(path, argb, error)) argb = PngFile::load(path, error);
     if (!argb) std::fprintf(stderr, "%s: cannot load picture %s: %s\n", ProgramName::get(), path.c_str(), error.c_str());
     return argb;
 }
