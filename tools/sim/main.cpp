@@ -3,13 +3,19 @@
 // position (one frame's worth of samples per frame), so the same arguments always give
 // the same report.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "BandRecord.h"
 #include "Bot.h"
+#include "FrameTimes.h"
 #include "GameRecord.h"
 #include "InputScript.h"
 #include "SimOptions.h"
@@ -18,21 +24,41 @@
 #include "app/Looper.h"
 #include "app/System.h"
 #include "app/TitleScene.h"
+#include "game/Boss.h"
+#include "game/EnemyManager.h"
 #include "music/Music.h"
+#include "music/TrackOrder.h"
 #include "platform/audio/SoftSound.h"
 #include "platform/audio/Sound.h"
 #include "platform/system/Clock.h"
+#include "platform/system/FileSearch.h"
+#include "platform/system/ProcessUsage.h"
 #include "platform/system/Random.h"
+#include "platform/video/FloorFrame.h"
 #include "platform/video/Window.h"
 #include "resource/Image.h"
 
 using namespace platform;
+using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "kestrava-sim: %s\n", message.c_str());
     return 1;
+}
+
+// The file itself, or the mp3 files of a folder in the order the music select lists them.
+std::vector<std::string> tracksAt(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) return {path};
+    std::vector<std::string> names;
+    if (auto entries = FileSearch::find(path, ".mp3"))
+        for (const auto& entry : *entries)
+            if (!entry.isDirectory) names.push_back(entry.name);
+    std::sort(names.begin(), names.end(), TrackOrder::less);
+    for (auto& name : names) name = path + "/" + name;
+    return names;
 }
 
 // Decodes the track once up front, so an unusable one is refused before any frame runs.
@@ -43,39 +69,136 @@ bool trackIsUsable(const std::string& path) {
     return true;
 }
 
-// Runs the frames; the game's objects are looked at between them.
-int run(const SimOptions& options, InputSource& input) {
-    Looper looper;
-    GameRecord record;
-    BandRecord bands;
-    std::optional<StageShots> shots;
-    if (!options.shots.empty()) shots.emplace(options.shots);
-    bool started = false;
-    int frame = 0;
-    while (frame < options.frames && !record.isBackAtTitle()) {
-        ++frame;
-        input.press(frame, looper);
-        const auto* game = dynamic_cast<const GameScene*>(looper.currentScene());
-        const bool playing = game && game->getState() == GameScene::Playing;
-        if (playing) {
-            record.beforeFrame(*game);
-            bands.beforeFrame(*game);
-        }
-        // The main loop's pass, as in the game.
-        if (Window::present() != 0 || Window::processMessages() != 0 || Window::clear() != 0) break;
-        looper.loop();
-        Sound::advanceFrame();
-        if (playing) {  // a playing scene is still there after its frame
-            record.afterFrame(*game);
-            bands.afterFrame();
-            if (shots) shots->afterFrame(*game);
-        }
-        if (game) started = true;
-        if (started && dynamic_cast<const TitleScene*>(looper.currentScene())) record.leftToTitle();
+double msSince(SteadyClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+// With --timing: frames start 1/60 s apart, as in the game, and each is timed from its
+// clear to its present with the pixels done. A late frame moves the schedule on.
+class Pacer {
+public:
+    explicit Pacer(bool on) : on(on) {}
+    void waitForNextFrame() {
+        if (!on) return;
+        next += std::chrono::microseconds(16667);
+        const auto now = SteadyClock::now();
+        if (next < now) next = now;
+        std::this_thread::sleep_until(next);
     }
-    std::fputs(record.report(started, frame).c_str(), stdout);
-    std::fputs(bands.report().c_str(), stdout);
-    if (shots && !shots->save()) return fail("cannot write the pictures into \"" + options.shots + "\"");
+
+private:
+    bool on;
+    SteadyClock::time_point next = SteadyClock::now();
+};
+
+class Simulation {
+public:
+    Simulation(const SimOptions& options, InputSource& input) : options(options), input(input), pacer(options.timing) {
+        if (!options.shots.empty()) shots.emplace(options.shots);
+    }
+
+    // One game on `track`, from the title back to the title; false once the window is gone.
+    bool playGame(const std::string& track, int gameNumber) {
+        Music::getInstance().useTrack(track);
+        if (!looper) looper.emplace();
+        GameRecord record;
+        BandRecord bands;
+        bool started = false, fought = false;
+        int frame = 0;
+        while (frame < options.frames && !record.isBackAtTitle()) {
+            ++frame;
+            input.press(frame, *looper);
+            const auto* game = dynamic_cast<const GameScene*>(looper->currentScene());
+            const bool playing = game && game->getState() == GameScene::Playing;
+            if (playing) {
+                record.beforeFrame(*game);
+                bands.beforeFrame(*game);
+            }
+            if (!pass()) return false;
+            if (playing) {  // a playing scene is still there after its frame
+                record.afterFrame(*game);
+                bands.afterFrame();
+                if (shots) shots->afterFrame(*game);
+            }
+            // From the frame that picks the track to the boss's first fighting frame.
+            const auto* now = dynamic_cast<const GameScene*>(looper->currentScene());
+            if (now && !fought) {
+                if (!game) pickedAt = framesRun;
+                fought = now->getEnemyManager()->getBoss()->getState() == 2;
+                if (fought) flyIns.push_back({pickedAt, framesRun});
+            }
+            if (game) started = true;
+            if (started && dynamic_cast<const TitleScene*>(looper->currentScene())) record.leftToTitle();
+        }
+        if (options.reportUsage) std::printf("game %d: %s\n", gameNumber, track.c_str());
+        std::fputs(record.report(started, frame).c_str(), stdout);
+        std::fputs(bands.report().c_str(), stdout);
+        // A game still on at its cap is left as closing the window would leave it.
+        if (!record.isBackAtTitle()) looper.reset();
+        return true;
+    }
+
+    // The last frame's present, and the frame times.
+    void finish() {
+        if (!options.timing) return;
+        endFrame();
+        std::printf("frame times of %s: %s\n", Window::describeRenderer().c_str(), times.summary().c_str());
+        double worst = 0.0;
+        for (const auto& [first, last] : flyIns) worst = std::max(worst, times.worst(first, last));
+        std::printf("worst frame from picking a track to the first fighting frame: %.2f ms\n", worst);
+    }
+    bool saveShots() const { return !shots || shots->save(); }
+
+private:
+    // The main loop's pass, as in the game: present (the previous frame), messages, clear,
+    // then the frame itself.
+    bool pass() {
+        if (options.timing && framesRun > 0) pacer.waitForNextFrame();
+        const auto start = SteadyClock::now();
+        if (Window::present() != 0) return false;
+        if (framesRun > 0) endFrame(start);
+        if (Window::processMessages() != 0) return false;
+        workStart = SteadyClock::now();
+        if (Window::clear() != 0) return false;
+        looper->loop();
+        Sound::advanceFrame();
+        workMs = msSince(workStart);
+        ++framesRun;
+        return true;
+    }
+    // A frame's time: its clear, update and draw, and its present until the pixels are done.
+    void endFrame(std::optional<SteadyClock::time_point> presentStart = std::nullopt) {
+        if (!options.timing) return;
+        if (!presentStart) {
+            presentStart = SteadyClock::now();
+            Window::present();
+        }
+        FloorFrame::finish();
+        times.add(workMs + msSince(*presentStart));
+    }
+
+    const SimOptions& options;
+    InputSource& input;
+    Pacer pacer;
+    std::optional<Looper> looper;
+    std::optional<StageShots> shots;
+    FrameTimes times;
+    SteadyClock::time_point workStart;
+    double workMs = 0.0;
+    int framesRun = 0;
+    int pickedAt = 0;
+    std::vector<std::pair<int, int>> flyIns;  // frames from each pick to its first fight
+};
+
+int run(const SimOptions& options, InputSource& input, const std::vector<std::string>& tracks) {
+    Simulation simulation(options, input);
+    for (int game = 1; game <= options.games; ++game) {
+        if (!simulation.playGame(tracks[static_cast<std::size_t>(game - 1) % tracks.size()], game)) break;
+        if (options.reportUsage)
+            std::printf("after game %d: %s\n", game, ProcessUsage::now().describe().c_str());
+    }
+    simulation.finish();
+    if (!simulation.saveShots()) return fail("cannot write the pictures into \"" + options.shots + "\"");
     return 0;
 }
 
@@ -96,7 +219,10 @@ int main(int argc, char** argv) {
         if (!script) return fail(error);
         input = std::make_unique<InputScript>(std::move(*script));
     }
-    if (!trackIsUsable(options->track)) return fail("cannot use track \"" + options->track + "\"");
+    const std::vector<std::string> tracks = tracksAt(options->track);
+    if (tracks.empty()) return fail("no mp3 file in \"" + options->track + "\"");
+    for (const auto& track : tracks)
+        if (!trackIsUsable(track)) return fail("cannot use track \"" + track + "\"");
 
     // Nothing may depend on the machine: time, the track's position and chance are driven.
     Sound::driveByFrames();
@@ -108,13 +234,11 @@ int main(int argc, char** argv) {
         system.finalize();
         return fail("the headless renderer does not start");
     }
-    // The chosen track is the only one on the list, so it is row 0 of the music select.
-    Music::getInstance().useTrack(options->track);
     if (Image::getInstance().getBoss() < 0) {
         system.finalize();
         return fail("the game's pictures are missing (dat/image); run it from the game's folder");
     }
-    int code = run(*options, *input);
+    int code = run(*options, *input, tracks);
     system.finalize();
     return code;
 }
