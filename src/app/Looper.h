@@ -12,7 +12,11 @@ class Looper : public IOnSceneChangedListener {
 public:
     Looper();
     ~Looper() override;
+    // One frame: frame(), then the 60 Hz wait.
     bool loop();
+    // The frame without the wait, and the wait alone, for tools that time the frame apart.
+    void frame();
+    void waitForNextFrame() { fps.wait(); }
     void onSceneChanged(SceneId scene, const Parameter& parameter, bool stackClear) override;
 
     // For tests and tools.

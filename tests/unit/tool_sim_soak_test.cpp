@@ -76,7 +76,8 @@ TEST(SimSoak, TimingPlaysTheSameGameAndGivesTheDistributionOfFrameTimes) {
     const std::regex times(R"(frame times of (\w+) renderer, (\w+) video driver: median ([0-9.]+) ms, )"
                            R"(99th percentile ([0-9.]+) ms, worst ([0-9.]+) ms \(frame (\d+)\), )"
                            R"(over 16.7 ms: (\d+), over 33 ms: (\d+)\n)"
-                           R"(worst frame from picking a track to the first fighting frame: ([0-9.]+) ms\n$)");
+                           R"(worst frame from picking a track to the fight: ([0-9.]+) ms; )"
+                           R"(first fighting frame: ([0-9.]+) ms\n$)");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(timed.output, m, times)) << timed.output;
     EXPECT_EQ(m[2], "offscreen");
@@ -87,8 +88,10 @@ TEST(SimSoak, TimingPlaysTheSameGameAndGivesTheDistributionOfFrameTimes) {
     EXPECT_GE(std::stoi(m[6]), 1);
     EXPECT_LE(std::stoi(m[6]), 240);
     EXPECT_GE(std::stoi(m[7]), std::stoi(m[8]));
-    EXPECT_GT(std::stod(m[9]), 0.0) << "the fight began within the run";
-    EXPECT_LE(std::stod(m[9]), worst);
+    for (int flyingThenFighting : {9, 10}) {
+        EXPECT_GT(std::stod(m[flyingThenFighting]), 0.0) << "the fight began within the run";
+        EXPECT_LE(std::stod(m[flyingThenFighting]), worst);
+    }
 }
 
 // A ten-minute stereo track made of one short CBR file's frames, over and over.

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "BandRecord.h"
@@ -73,27 +72,9 @@ double msSince(SteadyClock::time_point start) {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
-// With --timing: frames start 1/60 s apart, as in the game, and each is timed from its
-// clear to its present with the pixels done. A late frame moves the schedule on.
-class Pacer {
-public:
-    explicit Pacer(bool on) : on(on) {}
-    void waitForNextFrame() {
-        if (!on) return;
-        next += std::chrono::microseconds(16667);
-        const auto now = SteadyClock::now();
-        if (next < now) next = now;
-        std::this_thread::sleep_until(next);
-    }
-
-private:
-    bool on;
-    SteadyClock::time_point next = SteadyClock::now();
-};
-
 class Simulation {
 public:
-    Simulation(const SimOptions& options, InputSource& input) : options(options), input(input), pacer(options.timing) {
+    Simulation(const SimOptions& options, InputSource& input) : options(options), input(input) {
         if (!options.shots.empty()) shots.emplace(options.shots);
     }
 
@@ -143,26 +124,30 @@ public:
         if (!options.timing) return;
         endFrame();
         std::printf("frame times of %s: %s\n", Window::describeRenderer().c_str(), times.summary().c_str());
-        double worst = 0.0;
-        for (const auto& [first, last] : flyIns) worst = std::max(worst, times.worst(first, last));
-        std::printf("worst frame from picking a track to the first fighting frame: %.2f ms\n", worst);
+        double flying = 0.0, fighting = 0.0;
+        for (const auto& [picked, fought] : flyIns) {
+            flying = std::max(flying, times.worst(picked, fought - 1));
+            fighting = std::max(fighting, times.worst(fought, fought));
+        }
+        std::printf("worst frame from picking a track to the fight: %.2f ms; first fighting frame: %.2f ms\n",
+                    flying, fighting);
     }
     bool saveShots() const { return !shots || shots->save(); }
 
 private:
     // The main loop's pass, as in the game: present (the previous frame), messages, clear,
-    // then the frame itself.
+    // the frame, the 60 Hz wait. A frame's time leaves out only the wait.
     bool pass() {
-        if (options.timing && framesRun > 0) pacer.waitForNextFrame();
-        const auto start = SteadyClock::now();
+        const auto presentStart = SteadyClock::now();
         if (Window::present() != 0) return false;
-        if (framesRun > 0) endFrame(start);
+        if (framesRun > 0) endFrame(presentStart);
         if (Window::processMessages() != 0) return false;
-        workStart = SteadyClock::now();
+        const auto workStart = SteadyClock::now();
         if (Window::clear() != 0) return false;
-        looper->loop();
-        Sound::advanceFrame();
+        looper->frame();
         workMs = msSince(workStart);
+        looper->waitForNextFrame();
+        Sound::advanceFrame();
         ++framesRun;
         return true;
     }
@@ -179,11 +164,9 @@ private:
 
     const SimOptions& options;
     InputSource& input;
-    Pacer pacer;
     std::optional<Looper> looper;
     std::optional<StageShots> shots;
     FrameTimes times;
-    SteadyClock::time_point workStart;
     double workMs = 0.0;
     int framesRun = 0;
     int pickedAt = 0;
@@ -225,8 +208,10 @@ int main(int argc, char** argv) {
         if (!trackIsUsable(track)) return fail("cannot use track \"" + track + "\"");
 
     // Nothing may depend on the machine: time, the track's position and chance are driven.
+    // Timed runs keep the game's real clock, which only paces the frames and times the
+    // background movie, so they play the same game.
     Sound::driveByFrames();
-    Clock::drive(0);
+    if (!options->timing) Clock::drive(0);
     Random::seed(options->seed);
     Window::setHeadless(true);
     System system;
