@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 
@@ -144,7 +145,11 @@ int SoftSound::load(const std::string& path) {
 }
 
 int SoftSound::loadInBackground(const std::string& path) {
-    return table().add({nullptr, std::make_unique<BackgroundLoad>(path)});
+    try {
+        return table().add({nullptr, std::make_unique<BackgroundLoad>(path)});
+    } catch (const std::system_error&) {
+        return load(path);  // no thread to be had: decoded here and now instead
+    }
 }
 
 bool SoftSound::isLoading(int handle) {
