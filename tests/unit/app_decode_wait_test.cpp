@@ -138,7 +138,7 @@ TEST_F(DecodeWaitTest, ASlowDecodeWaitsOnlyInTheFirstFightingFrameAndPlaysTheSam
                 ASSERT_GE(Music::getInstance().getSoundHandle(), 0) << "frame " << n;
             }
         });
-    opener.join();
+    if (opener.joinable()) opener.join();
 
     ASSERT_EQ(slow.size(), instant.size());
     std::size_t mostBullets = 0;
