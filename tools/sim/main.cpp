@@ -121,7 +121,7 @@ public:
 
     // The last frame's present, and the frame times.
     void finish() {
-        if (!options.timing) return;
+        if (!options.timing || framesRun == 0) return;
         endFrame();
         std::printf("frame times of %s: %s\n", Window::describeRenderer().c_str(), times.summary().c_str());
         double flying = 0.0, fighting = 0.0;
