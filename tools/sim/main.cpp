@@ -124,6 +124,10 @@ public:
         if (!options.timing || framesRun == 0) return;
         endFrame();
         std::printf("frame times of %s: %s\n", Window::describeRenderer().c_str(), times.summary().c_str());
+        if (flyIns.empty()) {
+            std::printf("no fight began in the run\n");
+            return;
+        }
         double flying = 0.0, fighting = 0.0;
         for (const auto& [picked, fought] : flyIns) {
             flying = std::max(flying, times.worst(picked, fought - 1));
