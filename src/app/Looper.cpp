@@ -30,13 +30,17 @@ Looper::~Looper() {
 }
 
 bool Looper::loop() {
+    frame();
+    fps.wait();
+    return true;
+}
+
+void Looper::frame() {
     Keyboard::getInstance().update();
     Pad::getInstance().update();
     sceneStack.top()->update();
     sceneStack.top()->draw();
     fps.draw();
-    fps.wait();
-    return true;
 }
 
 void Looper::onSceneChanged(SceneId scene, const Parameter& parameter, bool stackClear) {

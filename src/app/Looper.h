@@ -16,7 +16,11 @@ public:
     // The files construction loads, in its order: they can be read before the window opens.
     static std::vector<std::string> startupFiles();
     ~Looper() override;
+    // One frame: frame(), then the 60 Hz wait.
     bool loop();
+    // The frame without the wait, and the wait alone, for tools that time the frame apart.
+    void frame();
+    void waitForNextFrame() { fps.wait(); }
     void onSceneChanged(SceneId scene, const Parameter& parameter, bool stackClear) override;
 
     // For tests and tools.

@@ -59,11 +59,24 @@ void Music::loadSound(int index) {
     // A track replaced by a later load is released, so game after game keeps memory flat.
     releaseTrack();
     std::string path = folder + "/" + getName(index);
-    softSoundHandle = platform::SoftSound::load(path);
+    softSoundHandle = platform::SoftSound::loadInBackground(path);
+}
+
+void Music::finishLoading() {
+    if (soundHandle >= 0 || softSoundHandle < 0) return;
+    if (platform::SoftSound::waitLoaded(softSoundHandle) != 0) {
+        softSoundHandle = -1;  // it said on stderr why
+        return;
+    }
     soundHandle = platform::Sound::createFromSoftSound(softSoundHandle, kPlaybackBuffers);
 }
 
-void Music::play(int) { platform::Sound::playLooping(soundHandle); }
+bool Music::isLoading() const { return platform::SoftSound::isLoading(softSoundHandle); }
+
+void Music::play(int) {
+    finishLoading();
+    platform::Sound::playLooping(soundHandle);
+}
 
 void Music::stop(int) { platform::Sound::stop(soundHandle); }
 

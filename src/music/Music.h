@@ -16,7 +16,13 @@ public:
     int getNum() const { return num; }
     const std::string& getName(int index) const;
 
+    // Starts decoding the track in the background; the first play waits for it, so
+    // nothing before that depends on how fast the machine decodes.
     void loadSound(int index);
+    // Waits for the track started by loadSound: then both handles are usable, or both -1
+    // for a track that does not decode. Done at once when there is nothing to wait for.
+    void finishLoading();
+    bool isLoading() const;
     void play(int index);
     void stop(int index);
     int getSoundHandle() const { return soundHandle; }

@@ -10,13 +10,14 @@ constexpr int kLeaving = 2;
 
 MusicManager::MusicManager(Parameter parameter)
     : musicNum(parameter.get("MusicNum")) {
-    // Loaded now, started when the fight begins.
+    // Decoded while the boss flies in; the first fighting frame waits for the rest.
     Music::getInstance().loadSound(musicNum);
     soundWave = std::make_shared<SoundWave>();
 }
 
 bool MusicManager::update(EnemyManager* enemies) {
-    // Started once per game, in the boss's first fighting frame; looped from then on.
+    // Started once per game, in the boss's first fighting frame; looped from then on. Only
+    // this frame may wait for the decoding, so every run plays the same frames.
     if (enemies->getBoss()->getState() == kFighting && playCount == 0) {
         Music::getInstance().play(musicNum);
         playCount += 1;

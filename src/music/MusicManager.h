@@ -8,7 +8,7 @@
 
 class EnemyManager;
 
-// The chosen track of one game: loaded at construction, started in the boss's first
+// The chosen track of one game: decoding from construction on, started in the boss's first
 // fighting frame, analysed in every fighting frame, stopped when the scene is left.
 // Copies share the analyser.
 class MusicManager : public Task {

@@ -33,7 +33,7 @@ protected:
 }  // namespace
 
 TEST_F(MusicManagerTest, TrackStartsInTheBossesFirstFightingFrameOnly) {
-    ASSERT_GE(Music::getInstance().getSoundHandle(), 0) << "the track is loaded with the manager";
+    EXPECT_GE(Music::getInstance().getSoftSoundHandle(), 0) << "the track decodes from the manager on";
     EXPECT_EQ(music.getMusicNum(), 0);
     Boss& boss = *enemies.getBoss();
     while (boss.getState() != 2) {
@@ -41,9 +41,10 @@ TEST_F(MusicManagerTest, TrackStartsInTheBossesFirstFightingFrameOnly) {
         enemies.update();
     }
     EXPECT_EQ(music.getPlayCount(), 0);
-    EXPECT_EQ(position(), 0) << "nothing plays while the boss waits";
+    EXPECT_EQ(Music::getInstance().getSoundHandle(), -1) << "nothing plays while the boss waits";
     music.update(&enemies);
     EXPECT_EQ(music.getPlayCount(), 1);
+    ASSERT_GE(Music::getInstance().getSoundHandle(), 0);
     Clock::sleepMs(200);
     EXPECT_GT(position(), 0);
     music.update(&enemies);

@@ -28,6 +28,7 @@ TEST(MusicTrack, ALaterLoadReplacesAndReleasesBothHandles) {
     PlayListFolder playList({"tone_22k_mono_cbr_id3v2.mp3", "tone_48k_stereo_vbr_xing.mp3"});
     Music& music = Music::getInstance();
     music.loadSound(0);
+    music.finishLoading();
     const int firstSoft = music.getSoftSoundHandle();
     const int firstSound = music.getSoundHandle();
     ASSERT_GE(firstSoft, 0);
@@ -35,6 +36,7 @@ TEST(MusicTrack, ALaterLoadReplacesAndReleasesBothHandles) {
     music.play(0);
 
     music.loadSound(1);
+    music.finishLoading();
     int rate = 0;
     SoftSound::getFormat(music.getSoftSoundHandle(), &rate, nullptr, nullptr);
     EXPECT_EQ(rate, 48000);
@@ -48,6 +50,7 @@ TEST(MusicTrack, PlayStartsFromTheBeginningAndStopHolds) {
     PlayListFolder playList({"tone_44k_stereo_cbr_id3v1.mp3"});
     Music& music = Music::getInstance();
     music.loadSound(0);
+    music.finishLoading();
     EXPECT_EQ(Sound::position(music.getSoundHandle()), 0);
     music.play(0);
     SoundWave wave;
@@ -66,7 +69,8 @@ TEST(MusicTrack, AnUnplayableTrackLeavesBothHandlesInvalidAndTheAnalysisStill) {
         SCOPED_TRACE(index);
         testing::internal::CaptureStderr();
         music.loadSound(index);
-        testing::internal::GetCapturedStderr();
+        music.finishLoading();
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot use track"), std::string::npos);
         EXPECT_EQ(music.getSoftSoundHandle(), -1);
         EXPECT_EQ(music.getSoundHandle(), -1);
         music.play(0);

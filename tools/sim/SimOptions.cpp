@@ -15,13 +15,18 @@ std::optional<Number> parseNumber(const std::string& text, Number lowest) {
 }  // namespace
 
 const char* SimOptions::usage() {
-    return "usage: kestrava-sim --track FILE --seed N --frames N (--bot | --script FILE) [--shots DIR]\n"
-           "  --track FILE    the mp3 the game plays (the only track on the list)\n"
+    return "usage: kestrava-sim --track FILE|FOLDER --seed N --frames N (--bot | --script FILE) [--shots DIR]\n"
+           "                    [--games N] [--timing]\n"
+           "  --track FILE    the mp3 the game plays (the only track on the list); a folder:\n"
+           "                  its mp3 files, one game after the other, in the list's order\n"
            "  --seed N        seed of the game's random numbers (0..4294967295)\n"
-           "  --frames N      run at most N frames (1..2147483647)\n"
+           "  --frames N      run at most N frames per game (1..2147483647)\n"
            "  --bot           a built-in player: Z through the menus, fires and dodges\n"
            "  --script FILE   keys from a file: lines \"FRAME KEY...\", held from that frame on\n"
-           "  --shots DIR     save DIR/stage-N.png, each stage's frame with the most boss bullets\n";
+           "  --shots DIR     save DIR/stage-N.png, each stage's frame with the most boss bullets\n"
+           "  --games N       play N games in a row (with --bot), and say what the process holds\n"
+           "                  after each\n"
+           "  --timing        run at 60 frames a second and print the distribution of frame times\n";
 }
 
 std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, std::string& error) {
@@ -31,15 +36,17 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
     };
     SimOptions options;
     bool hasTrack = false, hasSeed = false, hasFrames = false, hasScript = false, hasShots = false;
+    bool hasGames = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--bot") {
-            if (options.bot) return fail("--bot given twice");
-            options.bot = true;
+        if (argument == "--bot" || argument == "--timing") {
+            bool& flag = argument == "--bot" ? options.bot : options.timing;
+            if (flag) return fail(argument + " given twice");
+            flag = true;
             continue;
         }
-        const bool takesValue = argument == "--track" || argument == "--seed" ||
-                                argument == "--frames" || argument == "--script" || argument == "--shots";
+        const bool takesValue = argument == "--track" || argument == "--seed" || argument == "--frames" ||
+                                argument == "--script" || argument == "--shots" || argument == "--games";
         if (!takesValue) return fail("unexpected argument \"" + argument + "\"");
         if (i + 1 >= argc) return fail(argument + " needs a value");
         const std::string value = argv[++i];
@@ -60,6 +67,12 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
             if (!frames) return fail("--frames needs a whole number from 1 to 2147483647, not \"" + value + "\"");
             options.frames = *frames;
             hasFrames = true;
+        } else if (argument == "--games") {
+            if (hasGames) return fail("--games given twice");
+            auto games = parseNumber<int>(value, 1);
+            if (!games) return fail("--games needs a whole number from 1 to 2147483647, not \"" + value + "\"");
+            options.games = *games;
+            options.reportUsage = hasGames = true;
         } else if (argument == "--shots") {
             if (hasShots) return fail("--shots given twice");
             if (value.empty()) return fail("--shots needs a folder");
@@ -76,5 +89,6 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
     if (!hasSeed) return fail("--seed is missing");
     if (!hasFrames) return fail("--frames is missing");
     if (options.bot == hasScript) return fail("give either --bot or --script FILE");
+    if (options.games > 1 && !options.bot) return fail("--games needs --bot");
     return options;
 }

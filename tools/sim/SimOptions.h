@@ -4,14 +4,18 @@
 #include <optional>
 #include <string>
 
-// kestrava-sim --track FILE --seed N --frames N (--bot | --script FILE) [--shots DIR]
+// kestrava-sim --track FILE|FOLDER --seed N --frames N (--bot | --script FILE) [--shots DIR]
+//              [--games N] [--timing]
 struct SimOptions {
-    std::string track;
+    std::string track;  // a file, or a folder whose tracks the games take in turn
     std::uint32_t seed = 0;
     int frames = 0;
     bool bot = false;
     std::string script;  // empty with --bot
     std::string shots;   // empty: no pictures
+    int games = 1;       // more than one only with the bot
+    bool reportUsage = false;  // --games given: what the process holds after games
+    bool timing = false;
 
     static const char* usage();
     // nullopt with `error` set when the arguments are not exactly the ones above.

@@ -143,6 +143,11 @@ bool AudioDevice::stop(int id) {
     return mixer_->stop(id, now());
 }
 
+int AudioDevice::soundCount() {
+    Lock lock(device_);
+    return mixer_->voiceCount();
+}
+
 std::int64_t AudioDevice::position(int id) {
     Lock lock(device_);
     return mixer_->position(id, now());

@@ -28,6 +28,7 @@ public:
     bool play(int id);
     bool stop(int id);
     std::int64_t position(int id);
+    int soundCount();
 
     AudioDevice(const AudioDevice&) = delete;
     AudioDevice& operator=(const AudioDevice&) = delete;

@@ -33,6 +33,7 @@ public:
     void render(float* stereo, int frames, TimePoint now);
 
     int deviceRate() const { return deviceRate_; }
+    int voiceCount() const { return static_cast<int>(voices_.size()); }
 
 private:
     struct Voice {

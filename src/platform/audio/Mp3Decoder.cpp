@@ -60,11 +60,12 @@ constexpr double kMostBytesPerSecond = 48000.0;
 // Appends decoded samples until the stream ends. A damaged stretch makes the decoder give
 // up its search for the next frame; asking again searches on from there, so decoding
 // resumes after the damage. Returns how many damaged stretches were skipped.
-int decodeAll(mpg123_handle* decoder, DecodedTrack& track) {
+int decodeAll(mpg123_handle* decoder, DecodedTrack& track, const std::atomic<bool>* cancel) {
     std::int16_t buffer[32768];
     int damaged = 0;
     off_t failedAt = -1;
     for (;;) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) return damaged;
         size_t bytes = 0;
         int result = mpg123_read(decoder, buffer, sizeof buffer, &bytes);
         track.samples.insert(track.samples.end(), buffer, buffer + bytes / sizeof(std::int16_t));
@@ -95,7 +96,7 @@ std::string seconds(double value) {
 
 }  // namespace
 
-Mp3Decoder::Result Mp3Decoder::decodeFile(const std::string& path) {
+Mp3Decoder::Result Mp3Decoder::decodeFile(const std::string& path, const std::atomic<bool>* cancel) {
     initLibraryOnce();
     FileDescriptor file(path);
     if (file.get() < 0) return failure(std::strerror(errno));
@@ -137,7 +138,8 @@ Mp3Decoder::Result Mp3Decoder::decodeFile(const std::string& path) {
         off_t length = mpg123_length(decoder.get());
         if (length > 0) track->samples.reserve(static_cast<size_t>(length + rate / 10) * channels);
     }
-    const int damagedStretches = decodeAll(decoder.get(), *track);
+    const int damagedStretches = decodeAll(decoder.get(), *track, cancel);
+    if (cancel && cancel->load()) return failure("decoding was cancelled");
 
     std::int64_t frames = track->frames();
     if (frames == 0) return failure("no MPEG audio could be decoded");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -21,8 +22,9 @@ public:
     // Fewer frames than this cannot be analysed, so such a track is refused.
     static constexpr std::int64_t kMinFrames = 256;
 
-    // `path` is passed to the system as bytes, whatever its encoding.
-    static Result decodeFile(const std::string& path);
+    // `path` is passed to the system as bytes, whatever its encoding. Setting `*cancel`
+    // from another thread ends the decoding soon after, with no track.
+    static Result decodeFile(const std::string& path, const std::atomic<bool>* cancel = nullptr);
 };
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 #include "platform/audio/SoftSound.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/audio/DecodedTrack.h"
@@ -13,19 +16,87 @@ namespace platform {
 
 namespace {
 
-// Handles are never reused, so a stale handle can not reach a later track.
+std::function<void()>& beforeBackgroundDecode() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+// One file decoding on its own thread. Only the worker writes the result, and only
+// after join() does the main thread read it.
+class BackgroundLoad {
+public:
+    explicit BackgroundLoad(std::string path)
+        : path_(std::move(path)), hook_(beforeBackgroundDecode()), worker_([this] { run(); }) {}
+    ~BackgroundLoad() {
+        cancel_ = true;
+        if (worker_.joinable()) worker_.join();
+    }
+    BackgroundLoad(const BackgroundLoad&) = delete;
+    BackgroundLoad& operator=(const BackgroundLoad&) = delete;
+
+    bool isDone() const { return done_.load(std::memory_order_acquire); }
+    const std::string& path() const { return path_; }
+    Mp3Decoder::Result take() {
+        worker_.join();
+        return std::move(result_);
+    }
+
+private:
+    void run() {
+        if (hook_) hook_();
+        result_ = Mp3Decoder::decodeFile(path_, &cancel_);
+        done_.store(true, std::memory_order_release);
+    }
+
+    std::string path_;
+    std::function<void()> hook_;
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> done_{false};
+    Mp3Decoder::Result result_;
+    std::thread worker_;  // last: it starts once everything it uses is made
+};
+
+// Says what was wrong with a decoded file; the track, or null when there is none.
+std::shared_ptr<const DecodedTrack> reported(const std::string& path, Mp3Decoder::Result result) {
+    if (!result.track) {
+        std::fprintf(stderr, "%s: cannot use track \"%s\": %s\n", ProgramName::get(), path.c_str(),
+                     result.error.c_str());
+        return nullptr;
+    }
+    if (!result.damage.empty())
+        std::fprintf(stderr, "%s: track \"%s\" is %s\n", ProgramName::get(), path.c_str(), result.damage.c_str());
+    return std::move(result.track);
+}
+
+// Handles are never reused, so a stale handle can not reach a later track. Main thread
+// only; destroying it at exit stops and joins the loads still running.
 struct SoftSoundTable {
-    std::unordered_map<int, std::shared_ptr<const DecodedTrack>> tracks;
+    struct Entry {
+        std::shared_ptr<const DecodedTrack> track;  // null while loading
+        std::unique_ptr<BackgroundLoad> load;
+    };
+    std::unordered_map<int, Entry> tracks;
     int nextHandle = 1;
 
-    int add(std::shared_ptr<const DecodedTrack> track) {
+    int add(Entry entry) {
         int handle = nextHandle++;
-        tracks.emplace(handle, std::move(track));
+        tracks.emplace(handle, std::move(entry));
         return handle;
     }
-    const DecodedTrack* find(int handle) const {
+    // Waits for a load still running; a file that did not decode loses its handle here.
+    const DecodedTrack* find(int handle) {
         auto it = tracks.find(handle);
-        return it == tracks.end() ? nullptr : it->second.get();
+        if (it == tracks.end()) return nullptr;
+        if (Entry& entry = it->second; entry.load) {
+            const std::string path = entry.load->path();
+            entry.track = reported(path, entry.load->take());
+            entry.load.reset();
+            if (!entry.track) {
+                tracks.erase(it);
+                return nullptr;
+            }
+        }
+        return it->second.track.get();
     }
 };
 
@@ -49,16 +120,29 @@ int windowSize(const DecodedTrack& track, int channel, std::int64_t firstSample,
 }  // namespace
 
 int SoftSound::load(const std::string& path) {
-    Mp3Decoder::Result result = Mp3Decoder::decodeFile(path);
-    if (!result.track) {
-        std::fprintf(stderr, "%s: cannot use track \"%s\": %s\n", ProgramName::get(), path.c_str(),
-                     result.error.c_str());
-        return -1;
-    }
-    if (!result.damage.empty())
-        std::fprintf(stderr, "%s: track \"%s\" is %s\n", ProgramName::get(), path.c_str(), result.damage.c_str());
-    return table().add(std::move(result.track));
+    auto track = reported(path, Mp3Decoder::decodeFile(path));
+    if (!track) return -1;
+    return table().add({std::move(track), nullptr});
 }
+
+int SoftSound::loadInBackground(const std::string& path) {
+    try {
+        return table().add({nullptr, std::make_unique<BackgroundLoad>(path)});
+    } catch (const std::system_error&) {
+        return load(path);  // no thread to be had: decoded here and now instead
+    }
+}
+
+bool SoftSound::isLoading(int handle) {
+    auto it = table().tracks.find(handle);
+    return it != table().tracks.end() && it->second.load && !it->second.load->isDone();
+}
+
+int SoftSound::waitLoaded(int handle) { return table().find(handle) ? 0 : -1; }
+
+void SoftSound::setBeforeBackgroundDecode(std::function<void()> hook) { beforeBackgroundDecode() = std::move(hook); }
+
+int SoftSound::liveCount() { return static_cast<int>(table().tracks.size()); }
 
 int SoftSound::createFromSamples(int sampleRate, int channels, std::vector<std::int16_t> samples) {
     if (sampleRate <= 0 || channels < 1 || channels > 2 || samples.size() % channels != 0) return -1;
@@ -67,7 +151,7 @@ int SoftSound::createFromSamples(int sampleRate, int channels, std::vector<std::
     track->channels = channels;
     track->samples = std::move(samples);
     if (track->frames() < Mp3Decoder::kMinFrames) return -1;
-    return table().add(std::move(track));
+    return table().add({std::move(track), nullptr});
 }
 
 int SoftSound::release(int handle) { return table().tracks.erase(handle) == 1 ? 0 : -1; }
@@ -105,8 +189,8 @@ int SoftSound::spectrum(int handle, int channel, std::int64_t firstSample, int s
 }
 
 std::shared_ptr<const DecodedTrack> SoftSound::track(int handle) {
-    auto it = table().tracks.find(handle);
-    return it == table().tracks.end() ? nullptr : it->second;
+    if (!table().find(handle)) return nullptr;
+    return table().tracks.at(handle).track;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,21 @@ class SoftSound {
 public:
     // -1 when nothing decodes (the reason goes to stderr, naming the file).
     static int load(const std::string& path);
+    // Decodes on a worker thread and returns the new handle at once. Every other use of
+    // the handle waits for the decoding to end; a file that did not decode then says why
+    // on stderr, once, and its handle is invalid from then on. Releasing a handle that is
+    // still decoding stops the decoding. Without a thread to be had it decodes at once,
+    // as load() does.
+    static int loadInBackground(const std::string& path);
+    // True while the handle's background decoding runs; never waits.
+    static bool isLoading(int handle);
+    // Waits for the handle's decoding: 0 when it holds a track, -1 when not.
+    static int waitLoaded(int handle);
+    // For tests: runs on each worker before it decodes (a slow disk, say). Set it while
+    // no background load runs; an empty function removes it.
+    static void setBeforeBackgroundDecode(std::function<void()> hook);
+    // Handles alive, loading ones included.
+    static int liveCount();
     // Samples made elsewhere (interleaved 16-bit, 1 or 2 channels, at least 256 frames);
     // -1 when they do not fit that.
     static int createFromSamples(int sampleRate, int channels, std::vector<std::int16_t> samples);

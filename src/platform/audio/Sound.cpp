@@ -32,6 +32,11 @@ std::int64_t Sound::position(int handle) {
     return device ? device->position(handle) : -1;
 }
 
+int Sound::liveCount() {
+    AudioDevice* device = AudioDevice::ifOpened();
+    return device ? device->soundCount() : 0;
+}
+
 bool Sound::driveByFrames() { return AudioDevice::driveByFrames(); }
 
 void Sound::advanceFrame() {

@@ -18,6 +18,8 @@ public:
     static int stop(int handle);  // the position stays where it stopped
     // What the listener hears now, in the track's own sample frames (0 before the first play).
     static std::int64_t position(int handle);
+    // Sounds alive (made and not released).
+    static int liveCount();
 
     // Headless runs: no audio device, and positions move only by advanceFrame(), exactly
     // 1/60 s of each track's samples per call, whatever the machine's speed. Call before

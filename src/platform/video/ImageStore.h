@@ -44,6 +44,7 @@ public:
     // texture is brought up to its current frame first (it has no alpha).
     SDL_Texture* textureFor(const Image& image, bool transparent);
     void clear();
+    int liveCount() const { return static_cast<int>(images_.size()); }
 
 private:
     std::vector<Image> images_;

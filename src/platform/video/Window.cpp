@@ -280,6 +280,14 @@ int Window::width() { return settings.width; }
 
 int Window::height() { return settings.height; }
 
+std::string Window::describeRenderer() {
+    SDL_RendererInfo info{};
+    SDL_Renderer* renderer = RenderContext::instance().renderer();
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) return "no renderer";
+    return std::string(info.name) + " renderer, " + (driver ? driver : "no") + " video driver";
+}
+
 bool Window::readPixels(std::vector<std::uint32_t>& argb) {
     if (!initialized) return false;
     RenderContext& context = RenderContext::instance();

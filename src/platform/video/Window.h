@@ -55,6 +55,8 @@ public:
     static bool readPixels(std::vector<std::uint32_t>& argb);
     // Everything the window shows, bars included, at the window's size.
     static bool readWindowPixels(std::vector<std::uint32_t>& argb, int* width, int* height);
+    // Which renderer draws, on which video driver: "opengl renderer, offscreen video driver".
+    static std::string describeRenderer();
 };
 
 }  // namespace platform
