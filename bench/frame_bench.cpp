@@ -7,9 +7,14 @@
 #include <vector>
 
 #include "BenchWindow.h"
+#include "BulletMix.h"
 #include "app/Fps.h"
+#include "app/GameScene.h"
 #include "app/IOnSceneChangedListener.h"
 #include "app/TitleScene.h"
+#include "game/Boss.h"
+#include "game/BulletManager.h"
+#include "game/EnemyManager.h"
 #include "music/Music.h"
 #include "music/MusicSelectScene.h"
 #include "platform/text/Text.h"
@@ -17,6 +22,7 @@
 #include "platform/video/Graphics.h"
 #include "platform/video/Window.h"
 #include "resource/Image.h"
+#include "resource/ImageBullet.h"
 
 using platform::FloorFrame;
 using platform::Window;
@@ -29,11 +35,13 @@ public:
     void onSceneChanged(SceneId, const Parameter&, bool) override {}
 };
 
-double cpuSeconds() {
+double secondsOf(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+double cpuSeconds() { return secondsOf(CLOCK_PROCESS_CPUTIME_ID); }
+double wallSeconds() { return secondsOf(CLOCK_MONOTONIC); }
 
 // One pass of the game's main loop around `draw`, as System::main runs it.
 void gameFrame(const std::function<void()>& draw) {
@@ -43,35 +51,24 @@ void gameFrame(const std::function<void()>& draw) {
     draw();
 }
 
-// The game's frame and the bare SDL frame of the same picture, alternated so that
-// both see the same machine; each is timed until its pixels are done. Reports the
-// CPU milliseconds of each per frame and their ratio.
-void runSideBySide(benchmark::State& state, const std::function<void()>& draw, bool withPicture) {
-    if (!ensureBenchWindow()) {
-        state.SkipWithError("no window");
-        return;
-    }
-    // The floor shows exactly the picture the game's frame ends with.
-    std::vector<std::uint32_t> picture;
-    if (withPicture) {
-        Window::clear();
-        draw();
-        if (!Window::readPixels(picture)) {
-            state.SkipWithError("cannot read the game's picture back");
-            return;
-        }
-    }
-    FloorFrame floor(picture);
+// The game's frame and a bare SDL frame, alternated so that both see the same
+// machine; each is timed until its pixels are done. Reports the CPU milliseconds of
+// each per frame (all threads of the process) and their ratio, and the game frame's
+// wall-clock milliseconds.
+void runAgainstFloor(benchmark::State& state, const std::function<void()>& draw, FloorFrame& floor) {
     if (!floor.isReady()) {
         state.SkipWithError("no floor frame");
         return;
     }
     double game = 0.0;
     double bare = 0.0;
+    double wall = 0.0;
     for (auto _ : state) {
         const double start = cpuSeconds();
+        const double wallStart = wallSeconds();
         gameFrame(draw);
         benchmark::DoNotOptimize(FloorFrame::finish());
+        wall += wallSeconds() - wallStart;
         const double middle = cpuSeconds();
         floor.draw();
         benchmark::DoNotOptimize(FloorFrame::finish());
@@ -82,6 +79,26 @@ void runSideBySide(benchmark::State& state, const std::function<void()>& draw, b
     state.counters["game_ms"] = game / frames * 1e3;
     state.counters["floor_ms"] = bare / frames * 1e3;
     state.counters["ratio"] = bare > 0.0 ? game / bare : 0.0;
+    state.counters["game_wall_ms"] = wall / frames * 1e3;
+}
+
+// Against the bare frame of the picture the game's frame ends with.
+void runSideBySide(benchmark::State& state, const std::function<void()>& draw, bool withPicture) {
+    if (!ensureBenchWindow()) {
+        state.SkipWithError("no window");
+        return;
+    }
+    std::vector<std::uint32_t> picture;
+    if (withPicture) {
+        Window::clear();
+        draw();
+        if (!Window::readPixels(picture)) {
+            state.SkipWithError("cannot read the game's picture back");
+            return;
+        }
+    }
+    FloorFrame floor(picture);
+    runAgainstFloor(state, draw, floor);
 }
 
 void BM_TitleFrame(benchmark::State& state) {
@@ -132,5 +149,54 @@ void BM_EmptyGameFrame(benchmark::State& state) {
         false);
 }
 BENCHMARK(BM_EmptyGameFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// A fighting frame of the real game scene (movie, player, boss, the boss's bullets of
+// the pattern mix kept at the count, the spectrum, the debug line) against a bare SDL
+// frame that copies the scene's picture without those bullets, then draws the same
+// bullets straight through SDL.
+void BM_FightFrame(benchmark::State& state) {
+    if (!ensureBenchWindow() || chdir(KESTRAVA_SOURCE_DIR) != 0) {
+        state.SkipWithError("no window or no game folder");
+        return;
+    }
+    Image::getInstance().load();
+    const int count = static_cast<int>(state.range(0));
+    StayingListener listener;
+    GameScene scene(&listener, Parameter());
+    for (int i = 0; i < 1000 && scene.getEnemyManager()->getBoss()->getState() != 2; ++i)
+        scene.update();
+    int made = 0;
+    auto shot = [&scene]() -> Shot& { return *scene.getBulletManager()->getEnemyShot(); };
+    topUpWithPatternMix(shot(), count, made);
+
+    Shot::BulletList held;
+    held.swap(shot().getBullets());
+    std::vector<std::uint32_t> picture;
+    Window::clear();
+    scene.draw();
+    const bool read = Window::readPixels(picture);
+    held.swap(shot().getBullets());
+    if (!read) {
+        state.SkipWithError("cannot read the game's picture back");
+        return;
+    }
+    FloorFrame floor(picture);
+    constexpr float kQuarterTurn = 3.1415927f / 2.0f;
+    for (const Bullet& bullet : shot().getBullets())
+        floor.addSprite(ImageBullet::getInstance().get(static_cast<unsigned>(bullet.getType()),
+                                                       static_cast<unsigned>(bullet.getColor())),
+                        bullet.getX(), bullet.getY(), bullet.getAngle() + kQuarterTurn,
+                        bullet.isAdditive());
+    runAgainstFloor(
+        state,
+        [&] {
+            topUpWithPatternMix(shot(), count, made);
+            scene.update();
+            scene.draw();
+        },
+        floor);
+    state.counters["bullets"] = static_cast<double>(shot().getBullets().size());
+}
+BENCHMARK(BM_FightFrame)->Arg(1000)->Arg(1500)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace

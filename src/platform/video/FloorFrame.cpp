@@ -2,10 +2,20 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
+#include "platform/video/ImageStore.h"
 #include "platform/video/RenderContext.h"
 #include "platform/video/Window.h"
 
 namespace platform {
+
+struct FloorFrame::Run {
+    SDL_Texture* texture;
+    SDL_BlendMode blend;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+};
 
 FloorFrame::FloorFrame(const std::vector<std::uint32_t>& picture) {
     RenderContext& context = RenderContext::instance();
@@ -25,6 +35,28 @@ FloorFrame::~FloorFrame() {
     if (texture_ && RenderContext::instance().isOpen()) SDL_DestroyTexture(texture_);
 }
 
+void FloorFrame::addSprite(int handle, float x, float y, float angle, bool additive) {
+    const ImageStore::Image* image = ImageStore::instance().find(handle);
+    if (!image || !image->picture->pixels) return;
+    SDL_Texture* texture = image->picture->texture;
+    const SDL_BlendMode blend = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (runs_.empty() || runs_.back().texture != texture || runs_.back().blend != blend)
+        runs_.push_back({texture, blend, {}, {}});
+    Run& run = runs_.back();
+    const float c = std::cos(angle);
+    const float s = std::sin(angle);
+    const float w = static_cast<float>(image->source.w) / 2;
+    const float h = static_cast<float>(image->source.h) / 2;
+    const int first = static_cast<int>(run.vertices.size());
+    const SpriteBatch::Cell& cell = image->cell;
+    const SDL_Color white{255, 255, 255, 255};
+    run.vertices.push_back({{x - w * c + h * s, y - w * s - h * c}, white, {cell.u0, cell.v0}});
+    run.vertices.push_back({{x + w * c + h * s, y + w * s - h * c}, white, {cell.u1, cell.v0}});
+    run.vertices.push_back({{x - w * c - h * s, y - w * s + h * c}, white, {cell.u0, cell.v1}});
+    run.vertices.push_back({{x + w * c - h * s, y + w * s + h * c}, white, {cell.u1, cell.v1}});
+    for (int corner : {0, 1, 2, 1, 3, 2}) run.indices.push_back(first + corner);
+}
+
 void FloorFrame::draw() {
     if (!ready_) return;
     SDL_Renderer* renderer = RenderContext::instance().renderer();
@@ -32,6 +64,12 @@ void FloorFrame::draw() {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     if (texture_) SDL_RenderCopy(renderer, texture_, nullptr, nullptr);
+    for (const Run& run : runs_) {
+        SDL_SetTextureBlendMode(run.texture, run.blend);
+        SDL_RenderGeometry(renderer, run.texture, run.vertices.data(),
+                           static_cast<int>(run.vertices.size()), run.indices.data(),
+                           static_cast<int>(run.indices.size()));
+    }
     // As Window::present: an off-screen window is never swapped.
     if (Window::isHeadless())
         SDL_RenderFlush(renderer);

@@ -8,8 +8,9 @@ struct SDL_Texture;
 namespace platform {
 
 // A bare SDL frame on the game's own window and renderer, for benchmarks: clear,
-// copy one full-screen picture, present. Nothing of the drawing layer takes part,
-// so it is the least any frame showing that picture can cost here.
+// copy one full-screen picture, draw a fixed set of sprites, present. Nothing of the
+// drawing layer takes part and the sprites' triangles are worked out once, so it is
+// the least any frame showing that picture and those sprites can cost here.
 class FloorFrame {
 public:
     // picture: screen-mode sized 0xAARRGGBB; empty for a frame that only clears.
@@ -18,12 +19,19 @@ public:
     FloorFrame(const FloorFrame&) = delete;
     FloorFrame& operator=(const FloorFrame&) = delete;
 
+    // A picture loaded through Graphics, centred at (x, y), turned `angle` radians
+    // clockwise, blended or added; drawn after the picture in the order added.
+    // Sprites in a row that share texture and blending go to SDL in one call.
+    void addSprite(int handle, float x, float y, float angle, bool additive);
+
     bool isReady() const { return ready_; }
     void draw();
     // Reads one pixel back, which waits until all drawing so far is done.
     static std::uint32_t finish();
 
 private:
+    struct Run;
+    std::vector<Run> runs_;
     SDL_Texture* texture_ = nullptr;
     bool ready_ = false;
 };
