@@ -101,10 +101,9 @@ std::shared_ptr<ImageStore::Picture> ImageStore::makeMoviePicture(
     std::unique_ptr<MovieStream> movie) {
     SDL_Renderer* renderer = RenderContext::instance().renderer();
     if (!renderer) return nullptr;
-    // Theora pictures are studio-range BT.601 whatever their size.
-    SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT601);
+    // Frames arrive converted to RGB: drawing them is a plain copy.
     auto picture = std::make_shared<Picture>();
-    picture->texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_IYUV,
+    picture->texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                          SDL_TEXTUREACCESS_STREAMING, movie->width(),
                                          movie->height());
     if (!picture->texture) {
