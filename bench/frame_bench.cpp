@@ -22,7 +22,6 @@
 #include "platform/video/Graphics.h"
 #include "platform/video/Window.h"
 #include "resource/Image.h"
-#include "resource/ImageBullet.h"
 
 using platform::FloorFrame;
 using platform::Window;
@@ -150,10 +149,10 @@ void BM_EmptyGameFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyGameFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
-// A fighting frame of the real game scene (movie, player, boss, the boss's bullets of
-// the pattern mix kept at the count, the spectrum, the debug line) against a bare SDL
-// frame that copies the scene's picture without those bullets, then draws the same
-// bullets straight through SDL.
+// A fighting frame of the real game scene (the movie, player, boss, the boss's
+// bullets of the pattern mix kept at the count, the debug line) against a bare SDL
+// frame that copies the movie's picture, then draws every sprite of a scene frame
+// (player, boss, gauge, bullets) straight through SDL with its triangles ready.
 void BM_FightFrame(benchmark::State& state) {
     if (!ensureBenchWindow() || chdir(KESTRAVA_SOURCE_DIR) != 0) {
         state.SkipWithError("no window or no game folder");
@@ -169,24 +168,18 @@ void BM_FightFrame(benchmark::State& state) {
     auto shot = [&scene]() -> Shot& { return *scene.getBulletManager()->getEnemyShot(); };
     topUpWithPatternMix(shot(), count, made);
 
-    Shot::BulletList held;
-    held.swap(shot().getBullets());
     std::vector<std::uint32_t> picture;
     Window::clear();
-    scene.draw();
-    const bool read = Window::readPixels(picture);
-    held.swap(shot().getBullets());
-    if (!read) {
-        state.SkipWithError("cannot read the game's picture back");
+    platform::Graphics::drawImage(0, 0, Image::getInstance().getMovie(), true);
+    if (!Window::readPixels(picture)) {
+        state.SkipWithError("cannot read the movie's picture back");
         return;
     }
     FloorFrame floor(picture);
-    constexpr float kQuarterTurn = 3.1415927f / 2.0f;
-    for (const Bullet& bullet : shot().getBullets())
-        floor.addSprite(ImageBullet::getInstance().get(static_cast<unsigned>(bullet.getType()),
-                                                       static_cast<unsigned>(bullet.getColor())),
-                        bullet.getX(), bullet.getY(), bullet.getAngle() + kQuarterTurn,
-                        bullet.isAdditive());
+    Window::clear();
+    floor.startCapture();
+    scene.draw();
+    floor.stopCapture();
     runAgainstFloor(
         state,
         [&] {
@@ -197,6 +190,6 @@ void BM_FightFrame(benchmark::State& state) {
         floor);
     state.counters["bullets"] = static_cast<double>(shot().getBullets().size());
 }
-BENCHMARK(BM_FightFrame)->Arg(1000)->Arg(1500)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_FightFrame)->Arg(0)->Arg(1000)->Arg(1500)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace

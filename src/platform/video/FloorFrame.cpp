@@ -2,19 +2,16 @@
 
 #include <SDL.h>
 
-#include <cmath>
+#include <algorithm>
 
-#include "platform/video/ImageStore.h"
 #include "platform/video/RenderContext.h"
 #include "platform/video/Window.h"
 
 namespace platform {
 
-struct FloorFrame::Run {
-    SDL_Texture* texture;
-    SDL_BlendMode blend;
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
+struct FloorFrame::Captured {
+    std::vector<SpriteBatch::Run> runs;
+    std::vector<int> indices;  // 0 1 2 1 3 2 per quad, enough for the longest run
 };
 
 FloorFrame::FloorFrame(const std::vector<std::uint32_t>& picture) {
@@ -35,26 +32,22 @@ FloorFrame::~FloorFrame() {
     if (texture_ && RenderContext::instance().isOpen()) SDL_DestroyTexture(texture_);
 }
 
-void FloorFrame::addSprite(int handle, float x, float y, float angle, bool additive) {
-    const ImageStore::Image* image = ImageStore::instance().find(handle);
-    if (!image || !image->picture->pixels) return;
-    SDL_Texture* texture = image->picture->texture;
-    const SDL_BlendMode blend = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-    if (runs_.empty() || runs_.back().texture != texture || runs_.back().blend != blend)
-        runs_.push_back({texture, blend, {}, {}});
-    Run& run = runs_.back();
-    const float c = std::cos(angle);
-    const float s = std::sin(angle);
-    const float w = static_cast<float>(image->source.w) / 2;
-    const float h = static_cast<float>(image->source.h) / 2;
-    const int first = static_cast<int>(run.vertices.size());
-    const SpriteBatch::Cell& cell = image->cell;
-    const SDL_Color white{255, 255, 255, 255};
-    run.vertices.push_back({{x - w * c + h * s, y - w * s - h * c}, white, {cell.u0, cell.v0}});
-    run.vertices.push_back({{x + w * c + h * s, y + w * s - h * c}, white, {cell.u1, cell.v0}});
-    run.vertices.push_back({{x - w * c - h * s, y - w * s + h * c}, white, {cell.u0, cell.v1}});
-    run.vertices.push_back({{x + w * c - h * s, y + w * s + h * c}, white, {cell.u1, cell.v1}});
-    for (int corner : {0, 1, 2, 1, 3, 2}) run.indices.push_back(first + corner);
+void FloorFrame::startCapture() {
+    RenderContext& context = RenderContext::instance();
+    context.flushSprites();
+    captured_ = std::make_unique<Captured>();
+    context.sprites().setCapture(&captured_->runs);
+}
+
+void FloorFrame::stopCapture() {
+    RenderContext& context = RenderContext::instance();
+    context.flushSprites();
+    context.sprites().setCapture(nullptr);
+    if (!captured_) return;
+    std::size_t longest = 0;
+    for (const SpriteBatch::Run& run : captured_->runs) longest = std::max(longest, run.vertices.size());
+    for (int first = 0; static_cast<std::size_t>(first) < longest; first += 4)
+        for (int corner : {0, 1, 2, 1, 3, 2}) captured_->indices.push_back(first + corner);
 }
 
 void FloorFrame::draw() {
@@ -64,11 +57,19 @@ void FloorFrame::draw() {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     if (texture_) SDL_RenderCopy(renderer, texture_, nullptr, nullptr);
-    for (const Run& run : runs_) {
-        SDL_SetTextureBlendMode(run.texture, run.blend);
-        SDL_RenderGeometry(renderer, run.texture, run.vertices.data(),
-                           static_cast<int>(run.vertices.size()), run.indices.data(),
-                           static_cast<int>(run.indices.size()));
+    if (captured_) {
+        for (const SpriteBatch::Run& run : captured_->runs) {
+            SDL_Texture* texture = run.look.texture;
+            SDL_ScaleMode filter;
+            if (SDL_GetTextureScaleMode(texture, &filter) == 0 && filter != run.look.filter) {
+                SDL_RenderFlush(renderer);
+                SDL_SetTextureScaleMode(texture, run.look.filter);
+            }
+            SDL_SetTextureBlendMode(texture, run.look.blend);
+            const int vertices = static_cast<int>(run.vertices.size());
+            SDL_RenderGeometry(renderer, texture, run.vertices.data(), vertices,
+                               captured_->indices.data(), vertices / 4 * 6);
+        }
     }
     // As Window::present: an off-screen window is never swapped.
     if (Window::isHeadless())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct SDL_Texture;
@@ -19,10 +20,11 @@ public:
     FloorFrame(const FloorFrame&) = delete;
     FloorFrame& operator=(const FloorFrame&) = delete;
 
-    // A picture loaded through Graphics, centred at (x, y), turned `angle` radians
-    // clockwise, blended or added; drawn after the picture in the order added.
-    // Sprites in a row that share texture and blending go to SDL in one call.
-    void addSprite(int handle, float x, float y, float angle, bool additive);
+    // Every turned picture drawn through Graphics between these two calls is drawn
+    // again by draw(), after the picture, in the same order and the same way, each
+    // run of them in one SDL call with its triangles worked out already.
+    void startCapture();
+    void stopCapture();
 
     bool isReady() const { return ready_; }
     void draw();
@@ -30,8 +32,8 @@ public:
     static std::uint32_t finish();
 
 private:
-    struct Run;
-    std::vector<Run> runs_;
+    struct Captured;
+    std::unique_ptr<Captured> captured_;
     SDL_Texture* texture_ = nullptr;
     bool ready_ = false;
 };

@@ -33,6 +33,7 @@ int SpriteBatch::flush(SDL_Renderer* renderer) {
         const int first = static_cast<int>(indices_.size() / 6 * 4);
         for (int corner : {0, 1, 2, 1, 3, 2}) indices_.push_back(first + corner);
     }
+    if (capture_) capture_->push_back({look_, vertices_});
     int result = 0;
     if (!discarding_) {
         // SDL reads the blend mode from the texture when the triangles are queued.

@@ -43,11 +43,19 @@ public:
     // For measuring our own cost.
     void setDiscarding(bool on) { discarding_ = on; }
 
+    // A copy of every run flushed while capturing, for benchmarks to draw again.
+    struct Run {
+        Look look;
+        std::vector<SDL_Vertex> vertices;
+    };
+    void setCapture(std::vector<Run>* runs) { capture_ = runs; }
+
 private:
     Look look_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;  // 0 1 2 1 3 2 per quad, grown as needed
     bool discarding_ = false;
+    std::vector<Run>* capture_ = nullptr;
 };
 
 }  // namespace platform
