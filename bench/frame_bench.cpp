@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "game/EnemyManager.h"
 #include "music/Music.h"
 #include "music/MusicSelectScene.h"
+#include "platform/system/Clock.h"
 #include "platform/text/Text.h"
 #include "platform/video/FloorFrame.h"
 #include "platform/video/Graphics.h"
@@ -54,11 +56,8 @@ void gameFrame(const std::function<void()>& draw) {
 // machine; each is timed until its pixels are done. Reports the CPU milliseconds of
 // each per frame (all threads of the process) and their ratio, and the game frame's
 // wall-clock milliseconds.
-void runAgainstFloor(benchmark::State& state, const std::function<void()>& draw, FloorFrame& floor) {
-    if (!floor.isReady()) {
-        state.SkipWithError("no floor frame");
-        return;
-    }
+void runAgainstFloor(benchmark::State& state, const std::function<void()>& draw,
+                     const std::function<void()>& drawFloor) {
     double game = 0.0;
     double bare = 0.0;
     double wall = 0.0;
@@ -69,7 +68,7 @@ void runAgainstFloor(benchmark::State& state, const std::function<void()>& draw,
         benchmark::DoNotOptimize(FloorFrame::finish());
         wall += wallSeconds() - wallStart;
         const double middle = cpuSeconds();
-        floor.draw();
+        drawFloor();
         benchmark::DoNotOptimize(FloorFrame::finish());
         game += middle - start;
         bare += cpuSeconds() - middle;
@@ -97,7 +96,11 @@ void runSideBySide(benchmark::State& state, const std::function<void()>& draw, b
         }
     }
     FloorFrame floor(picture);
-    runAgainstFloor(state, draw, floor);
+    if (!floor.isReady()) {
+        state.SkipWithError("no floor frame");
+        return;
+    }
+    runAgainstFloor(state, draw, [&floor] { floor.draw(); });
 }
 
 void BM_TitleFrame(benchmark::State& state) {
@@ -160,6 +163,9 @@ void BM_FightFrame(benchmark::State& state) {
     }
     Image::getInstance().load();
     const int count = static_cast<int>(state.range(0));
+    // A driven clock, a 60th of a second per frame: the movie brings a new picture on
+    // exactly the frames its 24 fps give, and the floor uploads its picture on those too.
+    platform::Clock::drive(0);
     StayingListener listener;
     GameScene scene(&listener, Parameter());
     for (int i = 0; i < 1000 && scene.getEnemyManager()->getBoss()->getState() != 2; ++i)
@@ -176,18 +182,32 @@ void BM_FightFrame(benchmark::State& state) {
         return;
     }
     FloorFrame floor(picture);
+    if (!floor.isReady()) {
+        state.SkipWithError("no floor frame");
+        return;
+    }
     Window::clear();
     floor.startCapture();
     scene.draw();
     floor.stopCapture();
+    std::int64_t gameFrames = 0;
+    std::int64_t floorFrames = 0;
+    auto moviePicture = [](std::int64_t frame) { return frame * 1000 / 60 * 24 / 1000; };
     runAgainstFloor(
         state,
         [&] {
+            ++gameFrames;
+            platform::Clock::advance(static_cast<std::int32_t>(gameFrames * 1000 / 60 -
+                                                               (gameFrames - 1) * 1000 / 60));
             topUpWithPatternMix(shot(), count, made);
             scene.update();
             scene.draw();
         },
-        floor);
+        [&] {
+            ++floorFrames;
+            floor.draw(moviePicture(floorFrames) != moviePicture(floorFrames - 1));
+        });
+    platform::Clock::useRealTime();
     state.counters["bullets"] = static_cast<double>(shot().getBullets().size());
 }
 BENCHMARK(BM_FightFrame)->Arg(0)->Arg(1000)->Arg(1500)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(3.0);

@@ -24,6 +24,7 @@ FloorFrame::FloorFrame(const std::vector<std::uint32_t>& picture) {
     if (picture.size() != static_cast<std::size_t>(context.width()) * context.height()) return;
     texture_ = SDL_CreateTexture(context.renderer(), SDL_PIXELFORMAT_ARGB8888,
                                  SDL_TEXTUREACCESS_STATIC, context.width(), context.height());
+    picture_ = picture;
     ready_ = texture_ && SDL_UpdateTexture(texture_, nullptr, picture.data(),
                                            context.width() * 4) == 0;
 }
@@ -50,12 +51,14 @@ void FloorFrame::stopCapture() {
         for (int corner : {0, 1, 2, 1, 3, 2}) captured_->indices.push_back(first + corner);
 }
 
-void FloorFrame::draw() {
+void FloorFrame::draw(bool newPicture) {
     if (!ready_) return;
     SDL_Renderer* renderer = RenderContext::instance().renderer();
     SDL_PumpEvents();
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
+    if (texture_ && newPicture)
+        SDL_UpdateTexture(texture_, nullptr, picture_.data(), RenderContext::instance().width() * 4);
     if (texture_) SDL_RenderCopy(renderer, texture_, nullptr, nullptr);
     if (captured_) {
         for (const SpriteBatch::Run& run : captured_->runs) {

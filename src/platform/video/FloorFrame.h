@@ -27,13 +27,15 @@ public:
     void stopCapture();
 
     bool isReady() const { return ready_; }
-    void draw();
+    // newPicture: the picture is uploaded again first, as a movie's new frame is.
+    void draw(bool newPicture = false);
     // Reads one pixel back, which waits until all drawing so far is done.
     static std::uint32_t finish();
 
 private:
     struct Captured;
     std::unique_ptr<Captured> captured_;
+    std::vector<std::uint32_t> picture_;
     SDL_Texture* texture_ = nullptr;
     bool ready_ = false;
 };

@@ -172,6 +172,8 @@ SDL_Texture* ImageStore::textureFor(const Image& image, bool transparent) {
 }
 
 void ImageStore::clear() {
+    // Queued sprites are handed over while their textures still exist.
+    RenderContext::instance().flushSprites();
     firstHandle_ += static_cast<int>(images_.size());
     images_.clear();
     pages_.clear();
