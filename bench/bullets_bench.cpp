@@ -18,6 +18,18 @@
 
 namespace {
 
+// The headless window and the game's folder. Bullets load the bullet pictures when
+// the first one is made, so every benchmark here opens it before making any: made
+// without a window, the pictures would stay missing for the whole run.
+bool openGame(benchmark::State& state) {
+    using platform::Window;
+    Window::setHeadless(true);
+    if ((Window::isInitialized() || Window::initialize() == 0) && chdir(KESTRAVA_SOURCE_DIR) == 0)
+        return true;
+    state.SkipWithError("no headless window or game folder");
+    return false;
+}
+
 // Bullets spread over the window, flying slowly enough to stay inside for the whole run.
 void fill(Shot& shot, int count) {
     for (int i = 0; i < count; ++i)
@@ -30,6 +42,7 @@ void fill(Shot& shot, int count) {
 void BM_ShotUpdate(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const bool churn = state.range(1) == 1;
+    if (!openGame(state)) return;
     Shot shot;
     fill(shot, count);
     auto& bullets = shot.getBullets();
@@ -78,11 +91,7 @@ BENCHMARK(BM_PackedMoveFloor)->Arg(50000)->Unit(benchmark::kMicrosecond);
 // every third bullet glows (additive). Includes waiting for the pixels.
 void BM_ShotDraw(benchmark::State& state) {
     using platform::Window;
-    Window::setHeadless(true);
-    if ((!Window::isInitialized() && Window::initialize() != 0) || chdir(KESTRAVA_SOURCE_DIR) != 0) {
-        state.SkipWithError("no headless window or game folder");
-        return;
-    }
+    if (!openGame(state)) return;
     const int count = static_cast<int>(state.range(0));
     Shot shot;
     fill(shot, count);
@@ -112,11 +121,7 @@ double cpuSeconds() {
 // back end. The group is topped up to the count each frame (bullets the judge takes).
 void BM_FightCpuPerBullet(benchmark::State& state) {
     using platform::Window;
-    Window::setHeadless(true);
-    if ((!Window::isInitialized() && Window::initialize() != 0) || chdir(KESTRAVA_SOURCE_DIR) != 0) {
-        state.SkipWithError("no headless window or game folder");
-        return;
-    }
+    if (!openGame(state)) return;
     const int count = static_cast<int>(state.range(0));
     Player player;
     EnemyManager enemies;
