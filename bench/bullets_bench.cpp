@@ -2,12 +2,33 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <ctime>
 #include <vector>
 
+#include "BulletMix.h"
+#include "app/Parameter.h"
+#include "game/Boss.h"
+#include "game/BulletManager.h"
+#include "game/EnemyManager.h"
+#include "game/Out.h"
+#include "game/Player.h"
 #include "game/Shot.h"
+#include "music/MusicManager.h"
 #include "platform/video/Window.h"
 
 namespace {
+
+// The headless window and the game's folder. Bullets load the bullet pictures when
+// the first one is made, so every benchmark here opens it before making any: made
+// without a window, the pictures would stay missing for the whole run.
+bool openGame(benchmark::State& state) {
+    using platform::Window;
+    Window::setHeadless(true);
+    if ((Window::isInitialized() || Window::initialize() == 0) && chdir(KESTRAVA_SOURCE_DIR) == 0)
+        return true;
+    state.SkipWithError("no headless window or game folder");
+    return false;
+}
 
 // Bullets spread over the window, flying slowly enough to stay inside for the whole run.
 void fill(Shot& shot, int count) {
@@ -21,6 +42,7 @@ void fill(Shot& shot, int count) {
 void BM_ShotUpdate(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const bool churn = state.range(1) == 1;
+    if (!openGame(state)) return;
     Shot shot;
     fill(shot, count);
     auto& bullets = shot.getBullets();
@@ -69,11 +91,7 @@ BENCHMARK(BM_PackedMoveFloor)->Arg(50000)->Unit(benchmark::kMicrosecond);
 // every third bullet glows (additive). Includes waiting for the pixels.
 void BM_ShotDraw(benchmark::State& state) {
     using platform::Window;
-    Window::setHeadless(true);
-    if ((!Window::isInitialized() && Window::initialize() != 0) || chdir(KESTRAVA_SOURCE_DIR) != 0) {
-        state.SkipWithError("no headless window or game folder");
-        return;
-    }
+    if (!openGame(state)) return;
     const int count = static_cast<int>(state.range(0));
     Shot shot;
     fill(shot, count);
@@ -90,5 +108,45 @@ void BM_ShotDraw(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_ShotDraw)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Our whole cost per live bullet per fighting frame, everything but the rasteriser:
+// the player's shots, the boss's pattern routine, the boss's group moved and counted,
+// the collision judge, and every bullet's drawing prepared and batched on the null
+// back end. The group is topped up to the count each frame (bullets the judge takes).
+void BM_FightCpuPerBullet(benchmark::State& state) {
+    using platform::Window;
+    if (!openGame(state)) return;
+    const int count = static_cast<int>(state.range(0));
+    Player player;
+    EnemyManager enemies;
+    BulletManager bullets;
+    MusicManager music{Parameter()};
+    Out out;
+    for (int i = 0; i < 1000 && enemies.getBoss()->getState() != 2; ++i) enemies.update();
+    int made = 0;
+    Window::setNullDrawing(true);
+    double cpu = 0.0;
+    for (auto _ : state) {
+        const double start = cpuSeconds();
+        topUpWithPatternMix(*bullets.getEnemyShot(), count, made);
+        player.update();
+        enemies.update();
+        bullets.updateShots(enemies, player, music);
+        out.judge(bullets, player, enemies);
+        bullets.draw();
+        Window::present();
+        cpu += cpuSeconds() - start;
+    }
+    Window::setNullDrawing(false);
+    state.counters["ns_per_bullet"] = cpu / static_cast<double>(state.iterations()) / count * 1e9;
+    state.counters["bullets"] = static_cast<double>(bullets.getEnemyShot()->getBullets().size());
+}
+BENCHMARK(BM_FightCpuPerBullet)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,17 +1,24 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "BenchWindow.h"
+#include "BulletMix.h"
 #include "app/Fps.h"
+#include "app/GameScene.h"
 #include "app/IOnSceneChangedListener.h"
 #include "app/TitleScene.h"
+#include "game/Boss.h"
+#include "game/BulletManager.h"
+#include "game/EnemyManager.h"
 #include "music/Music.h"
 #include "music/MusicSelectScene.h"
+#include "platform/system/Clock.h"
 #include "platform/text/Text.h"
 #include "platform/video/FloorFrame.h"
 #include "platform/video/Graphics.h"
@@ -29,11 +36,13 @@ public:
     void onSceneChanged(SceneId, const Parameter&, bool) override {}
 };
 
-double cpuSeconds() {
+double secondsOf(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+double cpuSeconds() { return secondsOf(CLOCK_PROCESS_CPUTIME_ID); }
+double wallSeconds() { return secondsOf(CLOCK_MONOTONIC); }
 
 // One pass of the game's main loop around `draw`, as System::main runs it.
 void gameFrame(const std::function<void()>& draw) {
@@ -43,15 +52,40 @@ void gameFrame(const std::function<void()>& draw) {
     draw();
 }
 
-// The game's frame and the bare SDL frame of the same picture, alternated so that
-// both see the same machine; each is timed until its pixels are done. Reports the
-// CPU milliseconds of each per frame and their ratio.
+// The game's frame and a bare SDL frame, alternated so that both see the same
+// machine; each is timed until its pixels are done. Reports the CPU milliseconds of
+// each per frame (all threads of the process) and their ratio, and the game frame's
+// wall-clock milliseconds.
+void runAgainstFloor(benchmark::State& state, const std::function<void()>& draw,
+                     const std::function<void()>& drawFloor) {
+    double game = 0.0;
+    double bare = 0.0;
+    double wall = 0.0;
+    for (auto _ : state) {
+        const double start = cpuSeconds();
+        const double wallStart = wallSeconds();
+        gameFrame(draw);
+        benchmark::DoNotOptimize(FloorFrame::finish());
+        wall += wallSeconds() - wallStart;
+        const double middle = cpuSeconds();
+        drawFloor();
+        benchmark::DoNotOptimize(FloorFrame::finish());
+        game += middle - start;
+        bare += cpuSeconds() - middle;
+    }
+    const auto frames = static_cast<double>(state.iterations());
+    state.counters["game_ms"] = game / frames * 1e3;
+    state.counters["floor_ms"] = bare / frames * 1e3;
+    state.counters["ratio"] = bare > 0.0 ? game / bare : 0.0;
+    state.counters["game_wall_ms"] = wall / frames * 1e3;
+}
+
+// Against the bare frame of the picture the game's frame ends with.
 void runSideBySide(benchmark::State& state, const std::function<void()>& draw, bool withPicture) {
     if (!ensureBenchWindow()) {
         state.SkipWithError("no window");
         return;
     }
-    // The floor shows exactly the picture the game's frame ends with.
     std::vector<std::uint32_t> picture;
     if (withPicture) {
         Window::clear();
@@ -66,22 +100,7 @@ void runSideBySide(benchmark::State& state, const std::function<void()>& draw, b
         state.SkipWithError("no floor frame");
         return;
     }
-    double game = 0.0;
-    double bare = 0.0;
-    for (auto _ : state) {
-        const double start = cpuSeconds();
-        gameFrame(draw);
-        benchmark::DoNotOptimize(FloorFrame::finish());
-        const double middle = cpuSeconds();
-        floor.draw();
-        benchmark::DoNotOptimize(FloorFrame::finish());
-        game += middle - start;
-        bare += cpuSeconds() - middle;
-    }
-    const auto frames = static_cast<double>(state.iterations());
-    state.counters["game_ms"] = game / frames * 1e3;
-    state.counters["floor_ms"] = bare / frames * 1e3;
-    state.counters["ratio"] = bare > 0.0 ? game / bare : 0.0;
+    runAgainstFloor(state, draw, [&floor] { floor.draw(); });
 }
 
 void BM_TitleFrame(benchmark::State& state) {
@@ -132,5 +151,65 @@ void BM_EmptyGameFrame(benchmark::State& state) {
         false);
 }
 BENCHMARK(BM_EmptyGameFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// A fighting frame of the real game scene (the movie, player, boss, the boss's
+// bullets of the pattern mix kept at the count, the debug line) against a bare SDL
+// frame that copies the movie's picture, then draws every sprite of a scene frame
+// (player, boss, gauge, bullets) straight through SDL with its triangles ready.
+void BM_FightFrame(benchmark::State& state) {
+    if (!ensureBenchWindow() || chdir(KESTRAVA_SOURCE_DIR) != 0) {
+        state.SkipWithError("no window or no game folder");
+        return;
+    }
+    Image::getInstance().load();
+    const int count = static_cast<int>(state.range(0));
+    // A driven clock, a 60th of a second per frame: the movie brings a new picture on
+    // exactly the frames its 24 fps give, and the floor uploads its picture on those too.
+    platform::Clock::drive(0);
+    StayingListener listener;
+    GameScene scene(&listener, Parameter());
+    for (int i = 0; i < 1000 && scene.getEnemyManager()->getBoss()->getState() != 2; ++i)
+        scene.update();
+    int made = 0;
+    auto shot = [&scene]() -> Shot& { return *scene.getBulletManager()->getEnemyShot(); };
+    topUpWithPatternMix(shot(), count, made);
+
+    std::vector<std::uint32_t> picture;
+    Window::clear();
+    platform::Graphics::drawImage(0, 0, Image::getInstance().getMovie(), true);
+    if (!Window::readPixels(picture)) {
+        state.SkipWithError("cannot read the movie's picture back");
+        return;
+    }
+    FloorFrame floor(picture);
+    if (!floor.isReady()) {
+        state.SkipWithError("no floor frame");
+        return;
+    }
+    Window::clear();
+    floor.startCapture();
+    scene.draw();
+    floor.stopCapture();
+    std::int64_t gameFrames = 0;
+    std::int64_t floorFrames = 0;
+    auto moviePicture = [](std::int64_t frame) { return frame * 1000 / 60 * 24 / 1000; };
+    runAgainstFloor(
+        state,
+        [&] {
+            ++gameFrames;
+            platform::Clock::advance(static_cast<std::int32_t>(gameFrames * 1000 / 60 -
+                                                               (gameFrames - 1) * 1000 / 60));
+            topUpWithPatternMix(shot(), count, made);
+            scene.update();
+            scene.draw();
+        },
+        [&] {
+            ++floorFrames;
+            floor.draw(moviePicture(floorFrames) != moviePicture(floorFrames - 1));
+        });
+    platform::Clock::useRealTime();
+    state.counters["bullets"] = static_cast<double>(shot().getBullets().size());
+}
+BENCHMARK(BM_FightFrame)->Arg(0)->Arg(1000)->Arg(1500)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace

@@ -95,7 +95,8 @@ void BM_MovieBackgroundFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MovieBackgroundFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The worker's share: decoding one frame of the movie, in order, looping.
+// The worker's share: decoding one frame of the movie and turning it into RGB, in
+// order, looping.
 void BM_MovieDecodeFrame(benchmark::State& state) {
     auto decoder = platform::MovieDecoder::open(kMovie);
     if (!decoder) {
@@ -106,7 +107,7 @@ void BM_MovieDecodeFrame(benchmark::State& state) {
     int index = 0;
     for (auto _ : state) {
         decoder->decode(index, &frame);
-        benchmark::DoNotOptimize(frame.y.data());
+        benchmark::DoNotOptimize(frame.argb.data());
         index = (index + 1) % decoder->frameCount();
     }
     state.counters["fps"] =

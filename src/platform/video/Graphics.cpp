@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -16,8 +17,6 @@
 namespace platform {
 
 namespace {
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 bool isMovie(const std::string& path) {
     static const std::string suffix = ".ogv";
@@ -33,6 +32,8 @@ SDL_Texture* prepare(int handle, bool transparent, const ImageStore::Image** ima
     if (!context.isOpen()) return nullptr;
     *image = ImageStore::instance().find(handle);
     if (!*image) return nullptr;
+    // Queued sprites may share the texture whose state changes below.
+    context.flushSprites();
     SDL_Texture* texture = ImageStore::instance().textureFor(**image, transparent);
     if (!texture) return nullptr;
     context.applyTo(texture, 255, 255, 255, !transparent || (*image)->opaque);
@@ -64,10 +65,11 @@ int Graphics::loadImage(const std::string& path) {
     if (isMovie(path)) return loadMovie(path);
     SDL_Surface* pixels = ImageStore::loadSurface(path);
     if (!pixels) return -1;
-    const SDL_Rect whole{0, 0, pixels->w, pixels->h};
-    auto picture = ImageStore::instance().makePicture(pixels);
+    SDL_Point at{0, 0};
+    const SDL_Rect size{0, 0, pixels->w, pixels->h};
+    auto picture = ImageStore::instance().makePackedPicture(pixels, &at);
     if (!picture) return -1;
-    return ImageStore::instance().add(std::move(picture), whole);
+    return ImageStore::instance().add(std::move(picture), {at.x, at.y, size.w, size.h});
 }
 
 int Graphics::loadDividedImage(const std::string& path, int count, int xCount, int yCount,
@@ -83,11 +85,13 @@ int Graphics::loadDividedImage(const std::string& path, int count, int xCount, i
         SDL_FreeSurface(pixels);
         return -1;
     }
-    auto picture = ImageStore::instance().makePicture(pixels);
+    // The whole sheet goes into a page as it is: its cells keep their neighbours.
+    SDL_Point at{0, 0};
+    auto picture = ImageStore::instance().makePackedPicture(pixels, &at);
     if (!picture) return -1;
     for (int i = 0; i < count; ++i) {
-        const SDL_Rect cell{(i % xCount) * cellWidth, (i / xCount) * cellHeight, cellWidth,
-                            cellHeight};
+        const SDL_Rect cell{at.x + (i % xCount) * cellWidth, at.y + (i / xCount) * cellHeight,
+                            cellWidth, cellHeight};
         handles[i] = ImageStore::instance().add(picture, cell);
     }
     return 0;
@@ -138,18 +142,23 @@ int Graphics::drawImage(int x, int y, int handle, bool transparent) {
 
 int Graphics::drawRotatedImage(float x, float y, double scale, double angle, int handle,
                                bool transparent, bool mirror) {
-    const ImageStore::Image* image = nullptr;
-    SDL_Texture* texture = prepare(handle, transparent, &image);
+    RenderContext& context = RenderContext::instance();
+    if (!context.isOpen()) return -1;
+    const ImageStore::Image* image = ImageStore::instance().find(handle);
+    if (!image) return -1;
+    SDL_Texture* texture = ImageStore::instance().textureFor(*image, transparent);
     if (!texture) return -1;
-    const float width = static_cast<float>(image->source.w * scale);
-    const float height = static_cast<float>(image->source.h * scale);
-    const SDL_FRect target{x - width / 2, y - height / 2, width, height};
-    // With y pointing down, SDL's clockwise degrees turn the same way as our radians.
-    return SDL_RenderCopyExF(RenderContext::instance().renderer(), texture, &image->source, &target,
-                             angle * kDegreesPerRadian, nullptr,
-                             mirror ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE) == 0
-               ? 0
-               : -1;
+    const SpriteBatch::Look look = context.lookFor(texture, !transparent || image->opaque);
+    SpriteBatch& sprites = context.sprites();
+    if (!sprites.continues(look)) {
+        context.flushSprites();
+        context.useFilter(texture, look.filter);
+        sprites.begin(look);
+    }
+    sprites.add(x, y, static_cast<float>(image->source.w * scale),
+                static_cast<float>(image->source.h * scale), static_cast<float>(std::cos(angle)),
+                static_cast<float>(std::sin(angle)), image->cell, mirror);
+    return 0;
 }
 
 int Graphics::fillRect(int x1, int y1, int x2, int y2, Color color) {

@@ -1,5 +1,6 @@
 #include "platform/video/ImageStore.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/system/ProgramName.h"
@@ -42,14 +43,69 @@ std::shared_ptr<ImageStore::Picture> ImageStore::makePicture(SDL_Surface* pixels
     return picture;
 }
 
+namespace {
+constexpr int kPageSize = 1024;
+// Each picture's edge pixels repeated around it: filtering at its border then sees
+// what it would see in a texture of its own (clamped to the edge), not a neighbour.
+constexpr int kPadding = 1;
+}  // namespace
+
+std::shared_ptr<ImageStore::Picture> ImageStore::makePackedPicture(SDL_Surface* pixels,
+                                                                   SDL_Point* at) {
+    *at = SDL_Point{0, 0};
+    if (pixels->w + 2 * kPadding > kPageSize || pixels->h + 2 * kPadding > kPageSize)
+        return makePicture(pixels);
+    for (Page& page : pages_) {
+        if (copyIntoPage(page, *pixels, at)) {
+            SDL_FreeSurface(pixels);
+            return page.picture;
+        }
+    }
+    SDL_Surface* blank =
+        SDL_CreateRGBSurfaceWithFormat(0, kPageSize, kPageSize, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto page = blank ? makePicture(blank) : nullptr;
+    if (!page) return makePicture(pixels);
+    pages_.push_back({page, ShelfPacker(kPageSize, kPageSize)});
+    if (!copyIntoPage(pages_.back(), *pixels, at)) return makePicture(pixels);
+    SDL_FreeSurface(pixels);
+    return page;
+}
+
+bool ImageStore::copyIntoPage(Page& page, const SDL_Surface& pixels, SDL_Point* at) {
+    const int width = pixels.w + 2 * kPadding;
+    const int height = pixels.h + 2 * kPadding;
+    int x = 0;
+    int y = 0;
+    if (!page.packer.place(width, height, &x, &y)) return false;
+    // Queued sprites may use this page: they go first.
+    RenderContext::instance().flushSprites();
+    SDL_Surface& target = *page.picture->pixels;
+    auto rowOf = [](const SDL_Surface& surface, int row) {
+        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) + row * surface.pitch);
+    };
+    for (int row = 0; row < height; ++row) {
+        const Uint32* from = rowOf(pixels, std::clamp(row - kPadding, 0, pixels.h - 1));
+        Uint32* to = rowOf(target, y + row) + x;
+        for (int column = 0; column < width; ++column)
+            to[column] = from[std::clamp(column - kPadding, 0, pixels.w - 1)];
+    }
+    const SDL_Rect area{x, y, width, height};
+    if (SDL_UpdateTexture(page.picture->texture, &area, rowOf(target, y) + x, target.pitch) != 0)
+        std::fprintf(stderr, "Cannot update a texture page: %s\n", SDL_GetError());
+    // Made again from the page's pixels on the next opaque draw.
+    if (page.picture->opaqueTexture) SDL_DestroyTexture(page.picture->opaqueTexture);
+    page.picture->opaqueTexture = nullptr;
+    *at = SDL_Point{x + kPadding, y + kPadding};
+    return true;
+}
+
 std::shared_ptr<ImageStore::Picture> ImageStore::makeMoviePicture(
     std::unique_ptr<MovieStream> movie) {
     SDL_Renderer* renderer = RenderContext::instance().renderer();
     if (!renderer) return nullptr;
-    // Theora pictures are studio-range BT.601 whatever their size.
-    SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT601);
+    // Frames arrive converted to RGB: drawing them is a plain copy.
     auto picture = std::make_shared<Picture>();
-    picture->texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_IYUV,
+    picture->texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                          SDL_TEXTUREACCESS_STREAMING, movie->width(),
                                          movie->height());
     if (!picture->texture) {
@@ -77,7 +133,12 @@ bool isOpaque(const SDL_Surface& pixels, const SDL_Rect& area) {
 int ImageStore::add(std::shared_ptr<Picture> picture, const SDL_Rect& source) {
     // A movie has no alpha: it never needs blending.
     const bool opaque = picture->movie || (picture->pixels && isOpaque(*picture->pixels, source));
-    images_.push_back({std::move(picture), source, opaque});
+    const float width = static_cast<float>(picture->pixels ? picture->pixels->w : picture->movie->width());
+    const float height = static_cast<float>(picture->pixels ? picture->pixels->h : picture->movie->height());
+    const SpriteBatch::Cell cell{static_cast<float>(source.x) / width, static_cast<float>(source.y) / height,
+                                 static_cast<float>(source.x + source.w) / width,
+                                 static_cast<float>(source.y + source.h) / height};
+    images_.push_back({std::move(picture), source, opaque, cell});
     return firstHandle_ + static_cast<int>(images_.size()) - 1;
 }
 
@@ -90,6 +151,8 @@ const ImageStore::Image* ImageStore::find(int handle) const {
 SDL_Texture* ImageStore::textureFor(const Image& image, bool transparent) {
     Picture& picture = *image.picture;
     if (picture.movie) {
+        // Queued sprites showing this movie keep the frame they were drawn with.
+        RenderContext::instance().flushSprites();
         picture.movie->refresh(picture.texture);
         return picture.texture;
     }
@@ -111,8 +174,11 @@ SDL_Texture* ImageStore::textureFor(const Image& image, bool transparent) {
 }
 
 void ImageStore::clear() {
+    // Queued sprites are handed over while their textures still exist.
+    RenderContext::instance().flushSprites();
     firstHandle_ += static_cast<int>(images_.size());
     images_.clear();
+    pages_.clear();
 }
 
 }  // namespace platform

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/video/MovieStream.h"
+#include "platform/video/ShelfPacker.h"
+#include "platform/video/SpriteBatch.h"
 
 namespace platform {
 
@@ -27,6 +29,7 @@ public:
         std::shared_ptr<Picture> picture;
         SDL_Rect source;
         bool opaque;  // no pixel of source is even partly transparent
+        SpriteBatch::Cell cell;  // source in texture fractions
     };
 
     static ImageStore& instance();
@@ -36,6 +39,10 @@ public:
 
     // A picture from an ARGB8888 surface, taking ownership; nullptr without a renderer.
     std::shared_ptr<Picture> makePicture(SDL_Surface* pixels);
+    // The same, but a picture that fits goes into a shared texture page, so that
+    // drawing different pictures one after another can be one batch. `at` is where
+    // its top-left pixel lies in the returned picture.
+    std::shared_ptr<Picture> makePackedPicture(SDL_Surface* pixels, SDL_Point* at);
     // A picture whose texture follows the movie; nullptr without a renderer.
     std::shared_ptr<Picture> makeMoviePicture(std::unique_ptr<MovieStream> movie);
     int add(std::shared_ptr<Picture> picture, const SDL_Rect& source);
@@ -47,7 +54,14 @@ public:
     int liveCount() const { return static_cast<int>(images_.size()); }
 
 private:
+    struct Page {
+        std::shared_ptr<Picture> picture;
+        ShelfPacker packer;
+    };
+    bool copyIntoPage(Page& page, const SDL_Surface& pixels, SDL_Point* at);
+
     std::vector<Image> images_;
+    std::vector<Page> pages_;
     int firstHandle_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/video/MovieDecoder.h"
 
+#include <SDL.h>
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
@@ -66,6 +67,9 @@ MovieDecoder::MovieDecoder() : theora_(std::make_unique<Theora>()) {}
 MovieDecoder::~MovieDecoder() = default;
 
 std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path) {
+    // Theora pictures are studio-range BT.601 whatever their size. Set before any
+    // worker converts a frame.
+    SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT601);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return nullptr;
     std::unique_ptr<MovieDecoder> movie(new MovieDecoder());
@@ -176,11 +180,7 @@ int MovieDecoder::keyframeAtOrBefore(int index) const { return keyframeBefore_[i
 
 MovieFrame MovieDecoder::makeFrame() const {
     MovieFrame frame;
-    frame.lumaPitch = width_;
-    frame.chromaPitch = chromaSize(width_);
-    frame.y.resize(static_cast<std::size_t>(width_) * height_);
-    frame.u.resize(static_cast<std::size_t>(frame.chromaPitch) * chromaSize(height_));
-    frame.v.resize(frame.u.size());
+    frame.argb.resize(static_cast<std::size_t>(width_) * height_);
     return frame;
 }
 
@@ -198,11 +198,18 @@ void MovieDecoder::decode(int index, MovieFrame* out) {
     const th_info& info = theora_->info;
     const int left = static_cast<int>(info.pic_x);
     const int top = static_cast<int>(info.pic_y);
-    copyPlane(planes[0], left, top, width_, height_, out->y.data(), out->lumaPitch);
-    copyPlane(planes[1], left / 2, top / 2, chromaSize(width_), chromaSize(height_), out->u.data(),
-              out->chromaPitch);
-    copyPlane(planes[2], left / 2, top / 2, chromaSize(width_), chromaSize(height_), out->v.data(),
-              out->chromaPitch);
+    // Converted here, on the worker: the screen then only copies a plain picture.
+    const std::size_t lumaSize = static_cast<std::size_t>(width_) * height_;
+    const int chromaWidth = chromaSize(width_);
+    const std::size_t chromaBytes = static_cast<std::size_t>(chromaWidth) * chromaSize(height_);
+    planar_.resize(lumaSize + 2 * chromaBytes);
+    copyPlane(planes[0], left, top, width_, height_, planar_.data(), width_);
+    copyPlane(planes[1], left / 2, top / 2, chromaWidth, chromaSize(height_),
+              planar_.data() + lumaSize, chromaWidth);
+    copyPlane(planes[2], left / 2, top / 2, chromaWidth, chromaSize(height_),
+              planar_.data() + lumaSize + chromaBytes, chromaWidth);
+    SDL_ConvertPixels(width_, height_, SDL_PIXELFORMAT_IYUV, planar_.data(), width_,
+                      SDL_PIXELFORMAT_ARGB8888, out->argb.data(), width_ * 4);
 }
 
 }  // namespace platform

@@ -7,11 +7,9 @@
 
 namespace platform {
 
-// One decoded picture, planar 4:2:0 (the layout of an IYUV texture).
+// One decoded picture as 0xFFRRGGBB, row by row.
 struct MovieFrame {
-    std::vector<std::uint8_t> y, u, v;
-    int lumaPitch = 0;
-    int chromaPitch = 0;
+    std::vector<std::uint32_t> argb;
     std::int64_t sequence = 0;  // the frame's place in endless playback: loop * count + index
 };
 
@@ -53,6 +51,7 @@ private:
     std::vector<unsigned char> data_;
     std::vector<Packet> frames_;
     std::vector<int> keyframeBefore_;
+    std::vector<std::uint8_t> planar_;  // the picture as IYUV on its way to RGB
     int width_ = 0;
     int height_ = 0;
     std::int64_t fpsNumerator_ = 1;

@@ -60,8 +60,7 @@ void MovieStream::refresh(SDL_Texture* texture) {
         changed_.notify_all();
     }
     if (!frame) return;
-    SDL_UpdateYUVTexture(texture, nullptr, frame->y.data(), frame->lumaPitch, frame->u.data(),
-                         frame->chromaPitch, frame->v.data(), frame->chromaPitch);
+    SDL_UpdateTexture(texture, nullptr, frame->argb.data(), width() * 4);
     shown_ = frame->sequence;
     std::lock_guard lock(mutex_);
     spare_.push_back(std::move(frame));

@@ -34,7 +34,7 @@ public:
     // Plays from the start; a movie already playing keeps running as it is.
     // A looping movie starts again after its last frame; otherwise the last frame stays.
     void play(bool loop);
-    // Puts the frame due now into `texture`, an IYUV texture of the movie's size.
+    // Puts the frame due now into `texture`, an ARGB8888 texture of the movie's size.
     void refresh(SDL_Texture* texture);
 
 private:

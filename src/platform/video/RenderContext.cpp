@@ -74,7 +74,13 @@ bool RenderContext::createWindowAndRenderer(int windowWidth, int windowHeight, b
     return renderer_ != nullptr;
 }
 
+void RenderContext::flushSprites() const {
+    if (sprites_.flush(renderer_) != 0)
+        std::fprintf(stderr, "Cannot draw sprites: %s\n", SDL_GetError());
+}
+
 void RenderContext::close() {
+    sprites_.clear();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -101,15 +107,21 @@ RenderContext::Placement RenderContext::placement() const {
     return placed;
 }
 
-void RenderContext::applyTo(SDL_Texture* texture, Uint8 r, Uint8 g, Uint8 b, bool opaque) const {
+SpriteBatch::Look RenderContext::lookFor(SDL_Texture* texture, bool opaque) const {
     const bool additive = drawState_.blendMode == BlendAdd;
     const bool partial = drawState_.blendMode != BlendNone;
     const Uint8 alpha = partial ? clampedParam(drawState_.blendParam) : 255;
     SDL_BlendMode mode = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     if (opaque && !additive && alpha == 255) mode = SDL_BLENDMODE_NONE;
-    SDL_SetTextureBlendMode(texture, mode);
     // Only the alpha carries the strength: SDL's additive mode multiplies by it once.
-    SDL_SetTextureAlphaMod(texture, alpha);
+    return {texture, mode, SDL_Color{255, 255, 255, alpha},
+            drawState_.filter == FilterBilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest};
+}
+
+void RenderContext::applyTo(SDL_Texture* texture, Uint8 r, Uint8 g, Uint8 b, bool opaque) const {
+    const SpriteBatch::Look look = lookFor(texture, opaque);
+    SDL_SetTextureBlendMode(texture, look.blend);
+    SDL_SetTextureAlphaMod(texture, look.color.a);
     SDL_SetTextureColorMod(texture, r, g, b);
 }
 
@@ -132,7 +144,7 @@ void RenderContext::applyToDrawColor(Uint8 r, Uint8 g, Uint8 b) const {
 void RenderContext::useFilter(SDL_Texture* texture, SDL_ScaleMode mode) const {
     SDL_ScaleMode current;
     if (SDL_GetTextureScaleMode(texture, &current) == 0 && current == mode) return;
-    SDL_RenderFlush(renderer_);
+    SDL_RenderFlush(renderer());
     SDL_SetTextureScaleMode(texture, mode);
 }
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/video/SpriteBatch.h"
+
 namespace platform {
 
 // Blend and filter settings that every drawing call follows.
@@ -27,7 +29,14 @@ public:
     bool isOpen() const { return renderer_ != nullptr; }
 
     SDL_Window* window() const { return window_; }
-    SDL_Renderer* renderer() const { return renderer_; }
+    // The renderer, with every queued sprite handed to it first: whoever draws through
+    // it directly then draws after them.
+    SDL_Renderer* renderer() const {
+        if (!sprites_.empty()) flushSprites();
+        return renderer_;
+    }
+    SpriteBatch& sprites() { return sprites_; }
+    void flushSprites() const;
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -39,6 +48,8 @@ public:
     Placement placement() const;
 
     DrawState& drawState() { return drawState_; }
+    // How a picture in `texture` draws under the draw state.
+    SpriteBatch::Look lookFor(SDL_Texture* texture, bool opaque) const;
     // Blend mode, opacity and colour for a texture about to be drawn under the draw state.
     // An opaque picture drawn in full needs no blending: it is copied, which is faster
     // and gives the same pixels.
@@ -60,6 +71,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     DrawState drawState_;
+    mutable SpriteBatch sprites_;
 };
 
 }  // namespace platform

@@ -161,6 +161,8 @@ void Window::setHeadlessWindowSize(int width, int height) {
 
 bool Window::isHeadless() { return headless; }
 
+void Window::setNullDrawing(bool on) { RenderContext::instance().sprites().setDiscarding(on); }
+
 int Window::initialize() {
     if (initialized) return 0;
     closed = false;

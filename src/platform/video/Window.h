@@ -31,6 +31,11 @@ public:
     // user had resized it (0 x 0: the screen mode's).
     static void setHeadlessWindowSize(int width, int height);
 
+    // Turned pictures are prepared in full (looked up, batched, their corners worked
+    // out) but never handed to the renderer, so they draw nothing. For measuring the
+    // game's own drawing cost without the rasteriser's.
+    static void setNullDrawing(bool on);
+
     static int initialize();  // 0 on success
     static int setDrawTargetToBackBuffer();
     static int present();           // 0 on success; draws the on-screen log first
