@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 // The loaders read files, so each input is written to one scratch file, named with the
@@ -33,3 +34,16 @@ private:
     std::string folder_;
     std::string path_;
 };
+
+// Takes a value from the front of the input (zero when the input is shorter), so the
+// rest stays a file the mutator can still recognise.
+template <typename T>
+T takeFront(const std::uint8_t*& data, std::size_t& size) {
+    T value{};
+    if (size >= sizeof value) {
+        std::memcpy(&value, data, sizeof value);
+        data += sizeof value;
+        size -= sizeof value;
+    }
+    return value;
+}

@@ -1,39 +1,34 @@
-// A picture from any bytes: loaded whole, cut into cells, and as a mask.
+// A picture from any bytes: loaded whole, and cut into cells whose counts and sizes come
+// from the input's first bytes.
 #include <cstdint>
+#include <vector>
 
 #include "FuzzInput.h"
+#include "WindowForFuzzing.h"
 #include "platform/video/Graphics.h"
-#include "platform/video/MaskScreen.h"
-#include "platform/video/Window.h"
-
-namespace {
-bool start() {
-    if (platform::Window::initialize() != 0) return false;
-    platform::MaskScreen::create();
-    return true;
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    platform::Window::setHeadless(true);
-    return start() ? 0 : 1;
+    startWindowForFuzzing();
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static FuzzInput input(".png");
+    // Counts stay small enough to hold their handles; sizes take any int.
+    const int count = takeFront<std::uint8_t>(data, size);
+    const int xCount = takeFront<std::int8_t>(data, size);
+    const int yCount = takeFront<std::int8_t>(data, size);
+    const auto cellWidth = takeFront<std::int32_t>(data, size);
+    const auto cellHeight = takeFront<std::int32_t>(data, size);
     const std::string& path = input.write(data, size);
+
     const int picture = platform::Graphics::loadImage(path);
     if (picture >= 0) platform::Graphics::drawImage(0, 0, picture, true);
-    int cells[8];
-    platform::Graphics::loadDividedImage(path, 8, 4, 2, 8, 8, cells);
-    const int mask = platform::MaskScreen::loadMask(path);
-    if (mask >= 0) platform::MaskScreen::drawMask(-3, 5, mask, platform::MaskSkipWhite);
-    // Pictures are never released in the game; a fresh start now and then keeps the
-    // fuzzer's memory flat.
-    static int inputs = 0;
-    if (++inputs % 256 == 0) {
-        platform::Window::shutdown();
-        start();
+    std::vector<int> cells(static_cast<std::size_t>(count) + 1);
+    if (platform::Graphics::loadDividedImage(path, count, xCount, yCount, cellWidth, cellHeight,
+                                             cells.data()) == 0) {
+        for (int i = 0; i < count; ++i) platform::Graphics::drawImage(i, i, cells[i], true);
     }
+    restartWindowNowAndThen();
     return 0;
 }

@@ -1,31 +1,75 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang and runs each for SECONDS (default 600), starting from
-# the test fixtures. Crashes, hangs and leaks land in fuzz/findings/ as files to replay:
+# Builds the fuzz targets with clang (ASan + UBSan) and runs each named target for SECONDS
+# (default 600), one after another, starting from the test fixtures:
+#   bash fuzz/run.sh 600 track picture mask movie
+#   bash fuzz/run.sh 0 ...    # only replays the seeds (a quick check that nothing breaks)
+# Crashes, hangs and leaks land in fuzz/findings/TARGET/ as files to replay:
 #   build-fuzz/fuzz/fuzz_picture fuzz/findings/picture/crash-...
+# Each run's log is build-fuzz/TARGET.log; the corpus grows in build-fuzz/corpus/TARGET.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-600}"
 shift || true
-targets=("${@:-track picture}")
-apt_missing=()
-for package in clang libclang-rt-14-dev; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" || apt_missing+=("$package")
-done
-if ((${#apt_missing[@]})); then apt-get install -y -qq --no-install-recommends "${apt_missing[@]}"; fi
-CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVA_FUZZ=ON \
+targets=("$@")
+((${#targets[@]})) || targets=(track picture mask movie)
+build="$root/build-fuzz"
+CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVA_FUZZ=ON \
   -DKESTRAVA_TESTS=OFF -DKESTRAVA_BENCHMARKS=OFF >/dev/null
-cmake --build "$root/build-fuzz" -j"$(nproc)" --target $(printf 'fuzz_%s ' ${targets[*]})
-export SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/tests/sanitizer-suppressions.txt"
-for target in ${targets[*]}; do
-  corpus="$root/build-fuzz/corpus/$target"
-  findings="$root/fuzz/findings/$target"
-  mkdir -p "$corpus" "$findings"
-  case "$target" in
-    track) seeds="$root/tests/fixtures/audio" ;;
-    picture) seeds="$root/tests/fixtures/pictures" ;;
-    movie) seeds="$root/tests/fixtures/movie" ;;
+cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
+
+export SDL_AUDIODRIVER=dummy
+export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1
+
+# Each target takes a few parameter bytes before the file (see its source); the seeds
+# get plain ones, so the mutator starts from files the loaders accept.
+le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))\\x00\\x00"; }
+prefix() {
+  case "$1" in
+    track) printf '\x00\x10\x00\x00\x00\x00\x00\x00' ;;  # analysed at frame 4096
+    picture) printf '\x08\x04\x02'; le32 4; le32 4 ;;  # 8 cells, 4 x 2, 4 x 4 pixels
+    mask) le32 3; le32 5; printf '\x00' ;;  # at (3, 5), white skipped
+    movie) ;;
   esac
-  echo "== fuzz_$target for ${seconds}s"
-  "$root/build-fuzz/fuzz/fuzz_$target" "$corpus" "$seeds" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -max_len=262144 -artifact_prefix="$findings/" -print_final_stats=1 2>&1 | tail -n 25
+}
+seed_folder() {
+  case "$1" in
+    track) echo "$root/tests/fixtures/audio" ;;
+    picture | mask) echo "$root/tests/fixtures/pictures" ;;
+    movie) echo "$root/tests/fixtures/movie" ;;
+  esac
+}
+
+failed=()
+for target in "${targets[@]}"; do
+  seeds="$build/seeds/$target"
+  corpus="$build/corpus/$target"
+  findings="$root/fuzz/findings/$target"
+  rm -rf "$seeds"
+  mkdir -p "$seeds" "$corpus" "$findings"
+  for file in "$(seed_folder "$target")"/*; do
+    { prefix "$target"; cat "$file"; } >"$seeds/$(basename "$file")"
+  done
+  log="$build/$target.log"
+  if ((seconds > 0)); then
+    echo "== fuzz_$target for ${seconds}s (log: $log)"
+    run=(-max_total_time="$seconds" "$corpus" "$seeds")
+  else
+    echo "== fuzz_$target: replaying its seeds"
+    run=(-runs=0 "$seeds")
+  fi
+  # The loaders name every refused file on stderr; the fuzzer's own report still shows.
+  status=0
+  "$build/fuzz/fuzz_$target" "${run[@]}" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
+    -close_fd_mask=2 -artifact_prefix="$findings/" -print_final_stats=1 >"$log" 2>&1 || status=$?
+  grep -E '^(#[0-9]+[[:space:]]+(DONE|INITED)|stat::|==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)' "$log" || true
+  if ((status != 0)); then
+    echo "fuzz_$target failed ($status): see $log"
+    failed+=("$target")
+  fi
 done
+if ((${#failed[@]})); then
+  echo "failed: ${failed[*]}"
+  exit 1
+fi
