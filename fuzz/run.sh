@@ -27,15 +27,11 @@ export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppress
 export UBSAN_OPTIONS=print_stacktrace=1
 
 # Each target takes a few parameter bytes before the file (see its source); the seeds
-# get plain ones, so the mutator starts from files the loaders accept.
-le32() { printf "\\x$(printf %02x $(($1 & 255)))\\x$(printf %02x $(($1 >> 8 & 255)))\\x00\\x00"; }
+# get plain ones (fuzz/seed-prefixes.txt), so the mutator starts from files the loaders accept.
 prefix() {
-  case "$1" in
-    track) printf '\x00\x10\x00\x00\x00\x00\x00\x00' ;;  # analysed at frame 4096
-    picture) printf '\x08\x04\x02'; le32 4; le32 4 ;;  # 8 cells, 4 x 2, 4 x 4 pixels
-    mask) le32 3; le32 5; printf '\x00' ;;  # at (3, 5), white skipped
-    movie) ;;
-  esac
+  local hex
+  hex="$(awk -v target="$1" '$1 == target { print $2 }' "$root/fuzz/seed-prefixes.txt")"
+  printf "$(sed 's/../\\x&/g' <<<"$hex")"
 }
 seed_folder() {
   case "$1" in

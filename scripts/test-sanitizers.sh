@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the unit tests with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/) and
 # runs them: a memory error, undefined behaviour or a leak in our code fails its test.
+# The fuzz targets replay their seeds and the inputs that once failed (fuzz/CMakeLists.txt).
 # Leaks inside system libraries are listed, each with its reason, in tests/sanitizer/lsan.supp.
 # The end-to-end tests and the benchmarks are left to the normal build.
 set -euo pipefail
@@ -8,7 +9,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-asan"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVA_SANITIZE=ON \
   -DKESTRAVA_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target kestrava_tests
+cmake --build "$build" -j"$(nproc)" --target kestrava_tests replay_track replay_picture replay_mask replay_movie
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
