@@ -80,14 +80,10 @@ int MaskLayer::drawMask(int x, int y, int handle, int transfer) {
     if (!mask || screen_.empty()) return -1;
     if (transfer != MaskSkipWhite && transfer != MaskSkipBlack && transfer != MaskCopyAll)
         return -1;
-    // Clipped in 64 bits: a position near the int limits must not wrap onto the screen.
-    const std::int64_t left = std::max<std::int64_t>(x, 0);
-    const std::int64_t top = std::max<std::int64_t>(y, 0);
-    const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + mask->width, screenWidth_);
-    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + mask->height, screenHeight_);
-    if (left >= right || top >= bottom) return 0;
-    const SDL_Rect area{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                        static_cast<int>(bottom - top)};
+    const SDL_Rect placed{x, y, mask->width, mask->height};
+    const SDL_Rect screen{0, 0, screenWidth_, screenHeight_};
+    SDL_Rect area;
+    if (!SDL_IntersectRect(&placed, &screen, &area)) return 0;
 
     // Drawing so far was made under the old mask; settle it before changing.
     suspend();
