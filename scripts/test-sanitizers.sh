@@ -9,7 +9,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-asan"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVA_SANITIZE=ON \
   -DKESTRAVA_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target kestrava_tests replay_track replay_picture replay_mask replay_movie
+# Everything, so every test program CTest lists is there (the tools and the game cost little more).
+cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
