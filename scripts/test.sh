@@ -7,3 +7,5 @@ cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/n
 cmake --build "$root/build-test" -j"$(nproc)"
 cd "$root/build-test"
 ctest --output-on-failure --timeout 600
+# The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+bash "$root/scripts/test-sanitizers.sh"
