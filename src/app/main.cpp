@@ -8,6 +8,11 @@ int main() {
     // Read while the window opens.
     platform::StartupPreload::begin(Looper::startupFiles());
     System system;
-    if (system.initialize()) system.main();
+    if (!system.initialize()) {
+        // A game that could not open its window has failed, whatever the shutdown says.
+        system.finalize();
+        return 1;
+    }
+    system.main();
     return system.finalize();
 }

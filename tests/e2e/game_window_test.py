@@ -407,6 +407,17 @@ def window_shrunk_minimised_and_restored(xserver):
     check(code == 0, f"SIGTERM on the music select screen exits with 0 (got {code})")
 
 
+def no_display_is_said_not_played_unseen(xserver):
+    """With no X server to open, the game must say so and end, not fall back to a driver that
+    has no window and run where nobody can see or close it."""
+    env = dict(xserver.env, DISPLAY=":4242")
+    env.pop("SDL_VIDEODRIVER", None)
+    game = subprocess.run([GAME], cwd=SOURCE_DIR, env=env, capture_output=True, text=True, timeout=30)
+    check(game.returncode != 0, f"with no display the game ends with an error code (got {game.returncode})")
+    check("no display could be opened" in game.stderr + game.stdout,
+          f"with no display the game says so (it printed {game.stderr + game.stdout!r})")
+
+
 def run(scenario, xserver):
     print(f"-- {scenario.__name__}", flush=True)
     try:
@@ -426,7 +437,7 @@ def run(scenario, xserver):
 with Xserver() as xserver:
     for scenario in (title_to_music_select_and_close, title_to_game_shows_boss_player_and_movie,
                      fight_shows_boss_bullets, resized_window_stretches_the_picture,
-                     slow_start_up_ends_on_request):
+                     slow_start_up_ends_on_request, no_display_is_said_not_played_unseen):
         run(scenario, xserver)
 # A screen of another shape than the picture, with a window manager to grant full screen
 # and to minimise.

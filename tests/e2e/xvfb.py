@@ -14,7 +14,10 @@ class Xserver:
         read_end, write_end = os.pipe()
         width, height = self.size
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            # -noreset: a server that resets as its last client leaves (a window search, say)
+            # drops a game connecting at that moment.
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=[write_end], stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:

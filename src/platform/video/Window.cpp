@@ -65,6 +65,13 @@ void restoreSignalHandlers() {
     sigaction(SIGTERM, &previousTerminate, nullptr);
 }
 
+constexpr int kDisplayAttempts = 4;
+constexpr Uint32 kDisplayRetryMs = 250;
+
+bool isWindowless(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 bool startVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours ask the loop to end instead
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
@@ -75,9 +82,22 @@ bool startVideo() {
     } else {
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "Cannot start video: %s\n", SDL_GetError());
-        return false;
+    // When no display answers, SDL falls back to a driver without windows and the game would
+    // run unseen. A display can refuse a connection for a moment (an X server resets as its
+    // last client leaves), so ask again a few times, then give up aloud.
+    const bool driverChosen = headless || SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    for (int attempt = 1;; ++attempt) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "Cannot start video: %s\n", SDL_GetError());
+            return false;
+        }
+        if (driverChosen || !isWindowless(SDL_GetCurrentVideoDriver())) break;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (attempt == kDisplayAttempts) {
+            std::fprintf(stderr, "Cannot start video: no display could be opened\n");
+            return false;
+        }
+        SDL_Delay(kDisplayRetryMs);
     }
     // Pads are optional; headless ones come from tests.
     if (!headless && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
