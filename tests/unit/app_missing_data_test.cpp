@@ -36,6 +36,9 @@ struct DataCase {
     std::vector<unsigned char> broken;
 };
 
+// Names the case in test logs instead of dumping its bytes.
+void PrintTo(const DataCase& data, std::ostream* out) { *out << data.name; }
+
 std::vector<std::string> dataFiles() {
     const fs::path dat = fs::path(KESTRAVA_SOURCE_DIR) / "dat";
     std::vector<std::string> files;
