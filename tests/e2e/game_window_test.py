@@ -72,6 +72,19 @@ class Game:
     def screenshot(self):
         return self.x.screenshot(self.window)
 
+    def wait_until_shown(self, timeout=5):
+        """Waits until the window is mapped again: a window manager restores it when it gets
+        round to it, after xdotool's own wait may already have given up."""
+        connection = display.Display(self.x.name)
+        try:
+            window = connection.create_resource_object("window", self.window)
+            deadline = time.time() + timeout
+            while window.get_attributes().map_state != X.IsViewable and time.time() < deadline:
+                time.sleep(0.1)
+            return window.get_attributes().map_state == X.IsViewable
+        finally:
+            connection.close()
+
     def close_window(self):
         # What a window manager sends when the user clicks the close button.
         connection = display.Display(self.x.name)
@@ -395,7 +408,8 @@ def window_shrunk_minimised_and_restored(xserver):
     game.xdotool("windowminimize", "--sync", str(game.window))
     time.sleep(1)
     check(game.process.poll() is None, "the game runs on while minimised")
-    game.xdotool("windowactivate", "--sync", str(game.window))
+    subprocess.run(["xdotool", "windowactivate", "--sync", str(game.window)], env=xserver.env)
+    check(game.wait_until_shown(), "the minimised window is shown again")
     time.sleep(0.5)
     shows_the_running_title("restored")
 
