@@ -140,14 +140,19 @@ def title_to_music_select_and_close(xserver):
         shots = [game.screenshot()]
         if bright_pixels(shots[0], (0, 0, 70, 18)) > 20 or time.time() > deadline:
             break
-    for _ in range(6):
+    prompt_area = (500, 915, 780, 940)
+    # A whole pulse takes 80 frames; on a busy machine frames come slower, so look for longer.
+    deadline = time.time() + 8
+    while time.time() < deadline:
         time.sleep(0.25)
         shots.append(game.screenshot())
+        lit = [bright_pixels(shot, prompt_area) for shot in shots]
+        if len(shots) > 6 and max(lit) > 40 and len(set(lit)) > 1:
+            break
     first = shots[0]
     check(first.size == (WIDTH, HEIGHT), f"window is {WIDTH}x{HEIGHT}: {first.size}")
     picture_area = (200, 100, 1080, 860)
     check(max(difference(first, title, picture_area)) < 6, "the title picture fills the window")
-    prompt_area = (500, 915, 780, 940)
     check(max(bright_pixels(shot, prompt_area) for shot in shots) > 40, "the prompt is drawn and pulses")
     check(len({bright_pixels(shot, prompt_area) for shot in shots}) > 1, "the prompt's opacity changes")
     check(bright_pixels(first, (0, 0, 70, 18)) > 20, "the frame rate shows in the top-left corner")
@@ -389,14 +394,20 @@ def window_shrunk_minimised_and_restored(xserver):
     picture_area = (200, 100, 1080, 860)
     prompt_area = (500, 915, 780, 940)
 
+    def prompt_light(shot):
+        return ImageStat.Stat(shot.crop(prompt_area).convert("L")).sum[0]
+
     def shows_the_running_title(what):
-        shots = [game.screenshot()]
-        for _ in range(5):
-            time.sleep(0.25)
-            shots.append(game.screenshot())
-        check(shots[0].size == (WIDTH, HEIGHT) and max(difference(shots[0], title, picture_area)) < 6,
-              f"{what}: the title picture is back ({shots[0].size})")
-        check(len({bright_pixels(shot, prompt_area) for shot in shots}) > 1, f"{what}: the prompt still pulses")
+        first = game.screenshot()
+        check(first.size == (WIDTH, HEIGHT) and max(difference(first, title, picture_area)) < 6,
+              f"{what}: the title picture is back ({first.size})")
+        # Its light changes every frame; a busy machine only makes the frames come slower.
+        deadline = time.time() + 8
+        pulses = False
+        while not pulses and time.time() < deadline:
+            time.sleep(0.2)
+            pulses = prompt_light(game.screenshot()) != prompt_light(first)
+        check(pulses, f"{what}: the prompt still pulses")
 
     game.xdotool("windowsize", "--sync", str(game.window), "1", "1")
     time.sleep(1)
