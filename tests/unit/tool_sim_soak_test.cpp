@@ -96,6 +96,9 @@ TEST(SimSoak, TimingPlaysTheSameGameAndGivesTheDistributionOfFrameTimes) {
 
 // A ten-minute stereo track made of one short CBR file's frames, over and over.
 TEST(SimSoak, AGameOnATenMinuteStereoTrackStaysUnder300MBResident) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine say nothing of the game's own";
+#endif
     std::ifstream in(audioFixture("tone_44k_stereo_no_header.mp3"), std::ios::binary);
     const std::string piece{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(piece.empty());
