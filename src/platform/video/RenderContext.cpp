@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/video/Graphics.h"
 
@@ -50,11 +49,6 @@ bool RenderContext::createWindowAndRenderer(int windowWidth, int windowHeight, b
                                             const char* title, Uint32 flags) {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
     if (headless) flags |= SDL_WINDOW_HIDDEN;
-    // Without a GPU, Mesa's software rasteriser presents to X from worker threads that
-    // deadlock now and then inside the swap (seen here in about one run in four), which
-    // freezes the game. Rasterising on the calling thread avoids it and still holds 60 fps
-    // for our 2-D drawing. Hardware drivers ignore the variable; a user's own setting wins.
-    if (!headless) setenv("LP_NUM_THREADS", "0", 0);
     const int centred = SDL_WINDOWPOS_CENTERED;
     window_ = SDL_CreateWindow(title, centred, centred, windowWidth, windowHeight,
                                flags | SDL_WINDOW_OPENGL);
