@@ -54,13 +54,14 @@ void gameFrame(const std::function<void()>& draw) {
 
 // The game's frame and a bare SDL frame, alternated so that both see the same
 // machine; each is timed until its pixels are done. Reports the CPU milliseconds of
-// each per frame (all threads of the process) and their ratio, and the game frame's
-// wall-clock milliseconds.
+// each per frame (all threads of the process) and their ratio, and the wall-clock
+// milliseconds of each.
 void runAgainstFloor(benchmark::State& state, const std::function<void()>& draw,
                      const std::function<void()>& drawFloor) {
     double game = 0.0;
     double bare = 0.0;
     double wall = 0.0;
+    double bareWall = 0.0;
     for (auto _ : state) {
         const double start = cpuSeconds();
         const double wallStart = wallSeconds();
@@ -68,8 +69,10 @@ void runAgainstFloor(benchmark::State& state, const std::function<void()>& draw,
         benchmark::DoNotOptimize(FloorFrame::finish());
         wall += wallSeconds() - wallStart;
         const double middle = cpuSeconds();
+        const double wallMiddle = wallSeconds();
         drawFloor();
         benchmark::DoNotOptimize(FloorFrame::finish());
+        bareWall += wallSeconds() - wallMiddle;
         game += middle - start;
         bare += cpuSeconds() - middle;
     }
@@ -77,7 +80,9 @@ void runAgainstFloor(benchmark::State& state, const std::function<void()>& draw,
     state.counters["game_ms"] = game / frames * 1e3;
     state.counters["floor_ms"] = bare / frames * 1e3;
     state.counters["ratio"] = bare > 0.0 ? game / bare : 0.0;
+    // What a player sees: with the rasteriser's own threads, wall time is below CPU time.
     state.counters["game_wall_ms"] = wall / frames * 1e3;
+    state.counters["floor_wall_ms"] = bareWall / frames * 1e3;
 }
 
 // Against the bare frame of the picture the game's frame ends with.
@@ -156,7 +161,7 @@ BENCHMARK(BM_EmptyGameFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 // bullets of the pattern mix kept at the count, the debug line) against a bare SDL
 // frame that copies the movie's picture, then draws every sprite of a scene frame
 // (player, boss, gauge, bullets) straight through SDL with its triangles ready.
-void BM_FightFrame(benchmark::State& state) {
+void runFightFrames(benchmark::State& state) {
     if (!ensureBenchWindow() || chdir(KESTRAVA_SOURCE_DIR) != 0) {
         state.SkipWithError("no window or no game folder");
         return;
@@ -210,6 +215,17 @@ void BM_FightFrame(benchmark::State& state) {
     platform::Clock::useRealTime();
     state.counters["bullets"] = static_cast<double>(shot().getBullets().size());
 }
+
+void BM_FightFrame(benchmark::State& state) { runFightFrames(state); }
 BENCHMARK(BM_FightFrame)->Arg(0)->Arg(1000)->Arg(1500)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// The same with every turned picture drawn whole, transparent border included: what
+// leaving the border out saves. The floor replays these whole pictures too.
+void BM_FightFrameWholePictures(benchmark::State& state) {
+    Window::setDrawingWholePictures(true);
+    runFightFrames(state);
+    Window::setDrawingWholePictures(false);
+}
+BENCHMARK(BM_FightFrameWholePictures)->Arg(1500)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace

@@ -126,6 +126,64 @@ TEST_F(SpriteBatchTest, DrawingKeepsTheOrderItWasAskedIn) {
     }
 }
 
+// A turned picture's wholly transparent border is left out of what the rasteriser is
+// given. Not one pixel on screen may change for it, however the picture is turned,
+// scaled, mirrored, filtered or blended.
+TEST_F(SpriteBatchTest, LeavingOutTheTransparentBorderChangesNoPixel) {
+    // A soft-edged gradient inside a 24 x 18 picture whose border is transparent white.
+    const int soft = Graphics::loadImage(
+        writePng(file("soft.png"), 24, 18, [](int x, int y) -> std::uint32_t {
+            if (x < 6 || x > 16 || y < 4 || y > 12) return 0x00FFFFFFu;
+            const std::uint32_t alpha = (x == 6 || x == 16 || y == 4 || y == 12) ? 0x60u : 0xFFu;
+            return alpha << 24 | static_cast<std::uint32_t>(x * 10) << 16 |
+                   static_cast<std::uint32_t>(y * 14) << 8 | 0x40u;
+        }));
+    const int unseen = Graphics::loadImage(writeSolidPng(file("unseen.png"), 8, 8, 0x00FFFFFFu));
+    ASSERT_GE(soft, 0);
+    ASSERT_GE(unseen, 0);
+    struct Case {
+        double angle, scale;
+        bool mirror;
+        int filter, blend, param;
+    };
+    const Case cases[] = {
+        {0.0, 1.0, false, platform::FilterNearest, platform::BlendNone, 0},
+        {0.3, 1.0, false, platform::FilterNearest, platform::BlendAlpha, 255},
+        {1.1, 2.7, true, platform::FilterNearest, platform::BlendAdd, 255},
+        {2.5, 0.5, false, platform::FilterNearest, platform::BlendAlpha, 128},
+        {0.0, 1.0, true, platform::FilterBilinear, platform::BlendAlpha, 255},
+        {0.7, 3.3, false, platform::FilterBilinear, platform::BlendAlpha, 255},
+        {4.0, 0.5, true, platform::FilterBilinear, platform::BlendAdd, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "angle " << c.angle << ", scale " << c.scale);
+        auto drawn = [&](bool whole) {
+            platform::Window::setDrawingWholePictures(whole);
+            platform::Window::clear();
+            Graphics::setBlendMode(platform::BlendNone, 0);
+            Graphics::fillRect(0, 0, 200, 200, 0x336699);  // something for blending to show
+            Graphics::setDrawFilter(c.filter);
+            Graphics::setBlendMode(c.blend, c.param);
+            Graphics::drawRotatedImage(100.f, 100.f, c.scale, c.angle, soft, true, c.mirror);
+            EXPECT_EQ(Graphics::drawRotatedImage(60.f, 60.f, c.scale, c.angle, unseen, true), 0);
+            return screen();
+        };
+        const auto whole = drawn(true);
+        const auto cropped = drawn(false);
+        int changed = 0;
+        int shown = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                changed += rgbAt(whole, x, y) != rgbAt(cropped, x, y);
+                shown += rgbAt(whole, x, y) != 0x336699;
+            }
+        EXPECT_EQ(changed, 0);
+        EXPECT_GT(shown, 20);
+    }
+    platform::Window::setDrawingWholePictures(false);
+    Graphics::setBlendMode(platform::BlendNone, 0);
+}
+
 TEST_F(SpriteBatchTest, NullDrawingPreparesSpritesButDrawsNothing) {
     const int red = Graphics::loadImage(writeSolidPng(file("n.png"), 10, 10, 0xFFFF0000u));
     platform::Window::setNullDrawing(true);

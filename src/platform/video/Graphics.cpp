@@ -149,6 +149,13 @@ int Graphics::drawRotatedImage(float x, float y, double scale, double angle, int
     SDL_Texture* texture = ImageStore::instance().textureFor(*image, transparent);
     if (!texture) return -1;
     const SpriteBatch::Look look = context.lookFor(texture, !transparent || image->opaque);
+    // Blended pixels that are wholly transparent leave the screen as it was: not drawing
+    // them saves the rasteriser most of a round bullet's corners.
+    SpriteBatch::Crop crop;
+    if (transparent) {
+        if (image->visible.w == 0) return 0;
+        crop = image->cropFor(look.filter);
+    }
     SpriteBatch& sprites = context.sprites();
     if (!sprites.continues(look)) {
         context.flushSprites();
@@ -157,7 +164,7 @@ int Graphics::drawRotatedImage(float x, float y, double scale, double angle, int
     }
     sprites.add(x, y, static_cast<float>(image->source.w * scale),
                 static_cast<float>(image->source.h * scale), static_cast<float>(std::cos(angle)),
-                static_cast<float>(std::sin(angle)), image->cell, mirror);
+                static_cast<float>(std::sin(angle)), image->cell, mirror, crop);
     return 0;
 }
 

@@ -119,27 +119,58 @@ std::shared_ptr<ImageStore::Picture> ImageStore::makeMoviePicture(
 }
 
 namespace {
-bool isOpaque(const SDL_Surface& pixels, const SDL_Rect& area) {
-    for (int y = area.y; y < area.y + area.h; ++y) {
+struct Coverage {
+    bool opaque = true;       // every pixel fully covers
+    SDL_Rect visible{0, 0, 0, 0};  // the pixels that show at all, relative to the area
+};
+
+Coverage coverageOf(const SDL_Surface& pixels, const SDL_Rect& area) {
+    Coverage coverage;
+    int left = area.w;
+    int top = area.h;
+    int right = -1;
+    int bottom = -1;
+    for (int y = 0; y < area.h; ++y) {
         const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels.pixels) +
-                                                          y * pixels.pitch);
-        for (int x = area.x; x < area.x + area.w; ++x)
-            if ((row[x] >> 24) != 0xFF) return false;
+                                                          (area.y + y) * pixels.pitch) + area.x;
+        for (int x = 0; x < area.w; ++x) {
+            const Uint32 alpha = row[x] >> 24;
+            if (alpha != 0xFF) coverage.opaque = false;
+            if (alpha == 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
     }
-    return true;
+    if (right >= 0) coverage.visible = SDL_Rect{left, top, right - left + 1, bottom - top + 1};
+    return coverage;
 }
 }  // namespace
 
 int ImageStore::add(std::shared_ptr<Picture> picture, const SDL_Rect& source) {
     // A movie has no alpha: it never needs blending.
-    const bool opaque = picture->movie || (picture->pixels && isOpaque(*picture->pixels, source));
+    Coverage coverage{true, SDL_Rect{0, 0, source.w, source.h}};
+    if (!picture->movie && picture->pixels) coverage = coverageOf(*picture->pixels, source);
     const float width = static_cast<float>(picture->pixels ? picture->pixels->w : picture->movie->width());
     const float height = static_cast<float>(picture->pixels ? picture->pixels->h : picture->movie->height());
     const SpriteBatch::Cell cell{static_cast<float>(source.x) / width, static_cast<float>(source.y) / height,
                                  static_cast<float>(source.x + source.w) / width,
                                  static_cast<float>(source.y + source.h) / height};
-    images_.push_back({std::move(picture), source, opaque, cell});
+    images_.push_back({std::move(picture), source, coverage.opaque, coverage.visible, cell});
     return firstHandle_ + static_cast<int>(images_.size()) - 1;
+}
+
+SpriteBatch::Crop ImageStore::Image::cropFor(SDL_ScaleMode filter) const {
+    if (source.w <= 0 || source.h <= 0) return {};
+    // Filtering between texels reaches one texel further out.
+    const int margin = filter == SDL_ScaleModeNearest ? 0 : 1;
+    const float width = static_cast<float>(source.w);
+    const float height = static_cast<float>(source.h);
+    return {static_cast<float>(std::max(0, visible.x - margin)) / width,
+            static_cast<float>(std::max(0, visible.y - margin)) / height,
+            static_cast<float>(std::min(source.w, visible.x + visible.w + margin)) / width,
+            static_cast<float>(std::min(source.h, visible.y + visible.h + margin)) / height};
 }
 
 const ImageStore::Image* ImageStore::find(int handle) const {

@@ -29,7 +29,12 @@ public:
         std::shared_ptr<Picture> picture;
         SDL_Rect source;
         bool opaque;  // no pixel of source is even partly transparent
+        // Within source, the pixels that are not wholly transparent; empty if none.
+        // Drawn with blending, nothing outside it shows, so nothing outside is drawn.
+        SDL_Rect visible;
         SpriteBatch::Cell cell;  // source in texture fractions
+        // The part of the picture to draw with blending under `filter`.
+        SpriteBatch::Crop cropFor(SDL_ScaleMode filter) const;
     };
 
     static ImageStore& instance();

@@ -9,21 +9,32 @@ bool SpriteBatch::Look::operator==(const Look& other) const {
 }
 
 void SpriteBatch::add(float x, float y, float width, float height, float cosine, float sine,
-                      const Cell& cell, bool mirror) {
-    const float halfW = width / 2;
-    const float halfH = height / 2;
-    // Corners relative to the centre, turned: top-left, top-right, bottom-left, bottom-right.
-    const float ax = halfW * cosine;
-    const float ay = halfW * sine;
-    const float bx = -halfH * sine;
-    const float by = halfH * cosine;
-    const float left = mirror ? cell.u1 : cell.u0;
-    const float right = mirror ? cell.u0 : cell.u1;
+                      const Cell& cell, bool mirror, const Crop& cropAsked) {
+    const Crop crop = drawingWhole_ ? Crop{} : cropAsked;
+    // Half the picture's width and height, turned.
+    const float ax = width / 2 * cosine;
+    const float ay = width / 2 * sine;
+    const float bx = -height / 2 * sine;
+    const float by = height / 2 * cosine;
+    // Across the screen's left to right edge of the crop: where it lies in the unturned
+    // picture (-1 to 1) and which column of the picture shows there.
+    const float leftColumn = mirror ? crop.x1 : crop.x0;
+    const float rightColumn = mirror ? crop.x0 : crop.x1;
+    const float across[2] = {mirror ? 1.0f - 2.0f * crop.x1 : 2.0f * crop.x0 - 1.0f,
+                             mirror ? 1.0f - 2.0f * crop.x0 : 2.0f * crop.x1 - 1.0f};
+    const float u[2] = {cell.u0 + leftColumn * (cell.u1 - cell.u0),
+                        cell.u0 + rightColumn * (cell.u1 - cell.u0)};
+    const float down[2] = {2.0f * crop.y0 - 1.0f, 2.0f * crop.y1 - 1.0f};
+    const float v[2] = {cell.v0 + crop.y0 * (cell.v1 - cell.v0),
+                        cell.v0 + crop.y1 * (cell.v1 - cell.v0)};
     const SDL_Color color = look_.color;
-    vertices_.push_back({{x - ax - bx, y - ay - by}, color, {left, cell.v0}});
-    vertices_.push_back({{x + ax - bx, y + ay - by}, color, {right, cell.v0}});
-    vertices_.push_back({{x - ax + bx, y - ay + by}, color, {left, cell.v1}});
-    vertices_.push_back({{x + ax + bx, y + ay + by}, color, {right, cell.v1}});
+    // Top-left, top-right, bottom-left, bottom-right.
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+            vertices_.push_back({{x + across[column] * ax + down[row] * bx,
+                                  y + across[column] * ay + down[row] * by},
+                                 color,
+                                 {u[column], v[row]}});
 }
 
 int SpriteBatch::flush(SDL_Renderer* renderer) {

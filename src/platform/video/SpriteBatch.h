@@ -25,15 +25,21 @@ public:
     struct Cell {
         float u0, v0, u1, v1;
     };
+    // The part of a picture to draw, in fractions of its width and height before any
+    // turn or mirror; the rest of the picture is left out.
+    struct Crop {
+        float x0 = 0.0f, y0 = 0.0f, x1 = 1.0f, y1 = 1.0f;
+    };
 
     // Whether the queued run draws with `look`: if so, add() may follow at once.
     bool continues(const Look& look) const { return !vertices_.empty() && look == look_; }
     // Starts a run with `look`; the caller has flushed the previous one.
     void begin(const Look& look) { look_ = look; }
     // A width x height picture centred at (x, y), turned by the angle whose cosine and
-    // sine are given (clockwise on screen), mirrored left to right if asked.
+    // sine are given (clockwise on screen), mirrored left to right if asked; only its
+    // `crop` is drawn, where it would lie in the whole picture.
     void add(float x, float y, float width, float height, float cosine, float sine,
-             const Cell& cell, bool mirror);
+             const Cell& cell, bool mirror, const Crop& crop);
     // Hands the queued run to `renderer`; 0 on success or with nothing queued.
     int flush(SDL_Renderer* renderer);
     bool empty() const { return vertices_.empty(); }
@@ -42,6 +48,9 @@ public:
     // Runs are built in full but never handed over: the renderer draws nothing.
     // For measuring our own cost.
     void setDiscarding(bool on) { discarding_ = on; }
+    // Every picture is drawn whole, whatever crop add() is given: for measuring what
+    // leaving out transparent borders saves, and for checking that it changes nothing.
+    void setDrawingWhole(bool on) { drawingWhole_ = on; }
 
     // A copy of every run flushed while capturing, for benchmarks to draw again.
     struct Run {
@@ -55,6 +64,7 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;  // 0 1 2 1 3 2 per quad, grown as needed
     bool discarding_ = false;
+    bool drawingWhole_ = false;
     std::vector<Run>* capture_ = nullptr;
 };
 

@@ -183,6 +183,10 @@ bool Window::isHeadless() { return headless; }
 
 void Window::setNullDrawing(bool on) { RenderContext::instance().sprites().setDiscarding(on); }
 
+void Window::setDrawingWholePictures(bool on) {
+    RenderContext::instance().sprites().setDrawingWhole(on);
+}
+
 int Window::initialize() {
     if (initialized) return 0;
     closed = false;

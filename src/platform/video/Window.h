@@ -35,6 +35,10 @@ public:
     // out) but never handed to the renderer, so they draw nothing. For measuring the
     // game's own drawing cost without the rasteriser's.
     static void setNullDrawing(bool on);
+    // Turned pictures are drawn whole, their wholly transparent border included, as they
+    // were before it was left out. For measuring what that saves and showing it changes
+    // no pixel.
+    static void setDrawingWholePictures(bool on);
 
     static int initialize();  // 0 on success
     static int setDrawTargetToBackBuffer();
