@@ -146,16 +146,13 @@ int Graphics::drawRotatedImage(float x, float y, double scale, double angle, int
     if (!context.isOpen()) return -1;
     const ImageStore::Image* image = ImageStore::instance().find(handle);
     if (!image) return -1;
+    // Blended pixels that are wholly transparent leave the screen as it was: not drawing
+    // them saves the rasteriser most of a round bullet's corners.
+    if (transparent && image->visible.w == 0) return 0;
     SDL_Texture* texture = ImageStore::instance().textureFor(*image, transparent);
     if (!texture) return -1;
     const SpriteBatch::Look look = context.lookFor(texture, !transparent || image->opaque);
-    // Blended pixels that are wholly transparent leave the screen as it was: not drawing
-    // them saves the rasteriser most of a round bullet's corners.
-    SpriteBatch::Crop crop;
-    if (transparent) {
-        if (image->visible.w == 0) return 0;
-        crop = image->cropFor(look.filter);
-    }
+    const SpriteBatch::Crop crop = transparent ? image->cropFor(look.filter) : SpriteBatch::Crop{};
     SpriteBatch& sprites = context.sprites();
     if (!sprites.continues(look)) {
         context.flushSprites();

@@ -146,6 +146,17 @@ Coverage coverageOf(const SDL_Surface& pixels, const SDL_Rect& area) {
     if (right >= 0) coverage.visible = SDL_Rect{left, top, right - left + 1, bottom - top + 1};
     return coverage;
 }
+
+// The visible part of a picture of size w x h, `margin` texels wider, in fractions of it.
+SpriteBatch::Crop cropOf(const SDL_Rect& visible, int w, int h, int margin) {
+    if (w <= 0 || h <= 0) return {};
+    const float width = static_cast<float>(w);
+    const float height = static_cast<float>(h);
+    return {static_cast<float>(std::max(0, visible.x - margin)) / width,
+            static_cast<float>(std::max(0, visible.y - margin)) / height,
+            static_cast<float>(std::min(w, visible.x + visible.w + margin)) / width,
+            static_cast<float>(std::min(h, visible.y + visible.h + margin)) / height};
+}
 }  // namespace
 
 int ImageStore::add(std::shared_ptr<Picture> picture, const SDL_Rect& source) {
@@ -157,20 +168,12 @@ int ImageStore::add(std::shared_ptr<Picture> picture, const SDL_Rect& source) {
     const SpriteBatch::Cell cell{static_cast<float>(source.x) / width, static_cast<float>(source.y) / height,
                                  static_cast<float>(source.x + source.w) / width,
                                  static_cast<float>(source.y + source.h) / height};
-    images_.push_back({std::move(picture), source, coverage.opaque, coverage.visible, cell});
+    // Bilinear filtering reads one texel further out than nearest.
+    const SpriteBatch::Crop nearest = cropOf(coverage.visible, source.w, source.h, 0);
+    const SpriteBatch::Crop bilinear = cropOf(coverage.visible, source.w, source.h, 1);
+    images_.push_back(
+        {std::move(picture), source, coverage.opaque, coverage.visible, cell, {nearest, bilinear}});
     return firstHandle_ + static_cast<int>(images_.size()) - 1;
-}
-
-SpriteBatch::Crop ImageStore::Image::cropFor(SDL_ScaleMode filter) const {
-    if (source.w <= 0 || source.h <= 0) return {};
-    // Filtering between texels reaches one texel further out.
-    const int margin = filter == SDL_ScaleModeNearest ? 0 : 1;
-    const float width = static_cast<float>(source.w);
-    const float height = static_cast<float>(source.h);
-    return {static_cast<float>(std::max(0, visible.x - margin)) / width,
-            static_cast<float>(std::max(0, visible.y - margin)) / height,
-            static_cast<float>(std::min(source.w, visible.x + visible.w + margin)) / width,
-            static_cast<float>(std::min(source.h, visible.y + visible.h + margin)) / height};
 }
 
 const ImageStore::Image* ImageStore::find(int handle) const {

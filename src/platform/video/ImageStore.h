@@ -33,8 +33,12 @@ public:
         // Drawn with blending, nothing outside it shows, so nothing outside is drawn.
         SDL_Rect visible;
         SpriteBatch::Cell cell;  // source in texture fractions
-        // The part of the picture to draw with blending under `filter`.
-        SpriteBatch::Crop cropFor(SDL_ScaleMode filter) const;
+        // The part of the picture to draw with blending, worked out once at load for
+        // nearest and for bilinear filtering.
+        SpriteBatch::Crop crops[2];
+        const SpriteBatch::Crop& cropFor(SDL_ScaleMode filter) const {
+            return crops[filter == SDL_ScaleModeNearest ? 0 : 1];
+        }
     };
 
     static ImageStore& instance();
