@@ -62,7 +62,10 @@ TEST(SimSoak, GamesInARowHoldNoMoreHandlesAndAboutTheSameMemoryAsTheSecond) {
     EXPECT_EQ(last.images, first.images);
     EXPECT_EQ(first.sounds, 1) << "the last game's track";
     EXPECT_EQ(first.softSounds, 1);
+#ifndef __SANITIZE_ADDRESS__
+    // Under AddressSanitizer the quarantine of freed memory grows game by game: its own.
     EXPECT_LT(last.residentMb, first.residentMb + 8.0);
+#endif
 }
 
 TEST(SimSoak, TimingPlaysTheSameGameAndGivesTheDistributionOfFrameTimes) {
