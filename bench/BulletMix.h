@@ -27,3 +27,10 @@ inline void topUpWithPatternMix(Shot& shot, int count, int& made) {
         if (kind.additive) bullets.back().setAdditive();
     }
 }
+
+// The routines fire too once their group's level has risen; what they add beyond
+// `count` is dropped, so a benchmark draws exactly `count` bullets however long it runs.
+inline void dropBulletsBeyond(Shot& shot, int count) {
+    auto& bullets = shot.getBullets();
+    while (static_cast<int>(bullets.size()) > count) bullets.pop_back();
+}

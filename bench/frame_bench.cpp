@@ -206,6 +206,7 @@ void runFightFrames(benchmark::State& state) {
                                                                (gameFrames - 1) * 1000 / 60));
             topUpWithPatternMix(shot(), count, made);
             scene.update();
+            dropBulletsBeyond(shot(), count);
             scene.draw();
         },
         [&] {
