@@ -13,6 +13,7 @@ struct Pair {
     int code;
 };
 
+// clang-format off: the table keeps keys of a keyboard row together.
 constexpr Pair kPairs[] = {
     {SDL_SCANCODE_ESCAPE, 0x01},
     {SDL_SCANCODE_1, 0x02}, {SDL_SCANCODE_2, 0x03}, {SDL_SCANCODE_3, 0x04},
@@ -75,6 +76,7 @@ constexpr Pair kPairs[] = {
     {SDL_SCANCODE_LGUI, 0xDB}, {SDL_SCANCODE_RGUI, 0xDC}, {SDL_SCANCODE_APPLICATION, 0xDD},
     {SDL_SCANCODE_POWER, 0xDE}, {SDL_SCANCODE_SLEEP, 0xDF},
 };
+// clang-format on
 
 constexpr std::array<unsigned char, SDL_NUM_SCANCODES> makeTable() {
     std::array<unsigned char, SDL_NUM_SCANCODES> table{};
