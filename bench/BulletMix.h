@@ -23,7 +23,8 @@ inline void topUpWithPatternMix(Shot& shot, int count, int& made) {
         const float x = static_cast<float>(40 + (made * 37) % 1200);
         // The bottom fifth, where the player sits, stays clear.
         const float y = static_cast<float>(40 + (made * 53) % 700);
-        bullets.emplace_back(x, y, static_cast<float>(made) * 0.7f, 0.0001f, kind.type, burst % 5, 0);
+        bullets.emplace_back(x, y, static_cast<float>(made) * 0.7f, 0.0001f, kind.type, burst % 5,
+                             0);
         if (kind.additive) bullets.back().setAdditive();
     }
 }

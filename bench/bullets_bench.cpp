@@ -33,7 +33,8 @@ bool openGame(benchmark::State& state) {
 // Bullets spread over the window, flying slowly enough to stay inside for the whole run.
 void fill(Shot& shot, int count) {
     for (int i = 0; i < count; ++i)
-        shot.getBullets().emplace_back(static_cast<float>(40 + i % 1200), static_cast<float>(40 + i % 880),
+        shot.getBullets().emplace_back(static_cast<float>(40 + i % 1200),
+                                       static_cast<float>(40 + i % 880),
                                        static_cast<float>(i) * 0.001f, 0.0001f, i % 17, i % 8, 0);
 }
 
@@ -50,7 +51,8 @@ void BM_ShotUpdate(benchmark::State& state) {
         if (churn) {
             for (int i = 0; i < count / 50; ++i) {
                 bullets.pop_front();
-                bullets.emplace_back(640.0f, 480.0f, static_cast<float>(i) * 0.1f, 0.0001f, 0, 0, 0);
+                bullets.emplace_back(640.0f, 480.0f, static_cast<float>(i) * 0.1f, 0.0001f, 0, 0,
+                                     0);
             }
         }
         shot.update();

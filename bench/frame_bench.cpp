@@ -202,8 +202,8 @@ void runFightFrames(benchmark::State& state) {
         state,
         [&] {
             ++gameFrames;
-            platform::Clock::advance(static_cast<std::int32_t>(gameFrames * 1000 / 60 -
-                                                               (gameFrames - 1) * 1000 / 60));
+            platform::Clock::advance(
+                static_cast<std::int32_t>(gameFrames * 1000 / 60 - (gameFrames - 1) * 1000 / 60));
             topUpWithPatternMix(shot(), count, made);
             scene.update();
             dropBulletsBeyond(shot(), count);
@@ -218,7 +218,13 @@ void runFightFrames(benchmark::State& state) {
 }
 
 void BM_FightFrame(benchmark::State& state) { runFightFrames(state); }
-BENCHMARK(BM_FightFrame)->Arg(0)->Arg(1000)->Arg(1500)->Arg(5000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_FightFrame)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(1500)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 // The same with every turned picture drawn whole, transparent border included: what
 // leaving the border out saves. The floor replays these whole pictures too.

@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cmath>
+#include <ctime>
 #include <numbers>
 #include <random>
 #include <string>
@@ -26,8 +26,10 @@ int syntheticTrack() {
         std::normal_distribution<double> noise(0.0, 0.05);
         for (int i = 0; i < frames; ++i) {
             double t = double(i) / kRate;
-            samples[2 * i] = std::int16_t(8000 * (std::sin(2 * std::numbers::pi * 220 * t) + noise(random)));
-            samples[2 * i + 1] = std::int16_t(8000 * (std::sin(2 * std::numbers::pi * 1760 * t) + noise(random)));
+            samples[2 * i] =
+                std::int16_t(8000 * (std::sin(2 * std::numbers::pi * 220 * t) + noise(random)));
+            samples[2 * i + 1] =
+                std::int16_t(8000 * (std::sin(2 * std::numbers::pi * 1760 * t) + noise(random)));
         }
         return platform::SoftSound::createFromSamples(kRate, 2, std::move(samples));
     }();
@@ -36,7 +38,8 @@ int syntheticTrack() {
 
 // Decoding a whole committed track, in multiples of real time.
 void BM_DecodeMp3(benchmark::State& state) {
-    const std::string path = std::string(KESTRAVA_SOURCE_DIR) + "/tests/fixtures/audio/tone_44k_stereo_cbr_id3v1.mp3";
+    const std::string path =
+        std::string(KESTRAVA_SOURCE_DIR) + "/tests/fixtures/audio/tone_44k_stereo_cbr_id3v1.mp3";
     double trackSeconds = 0;
     for (auto _ : state) {
         int handle = platform::SoftSound::load(path);

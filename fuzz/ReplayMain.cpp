@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             std::vector<std::uint8_t> input = prefix;
-            input.insert(input.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            input.insert(input.end(), std::istreambuf_iterator<char>(in),
+                         std::istreambuf_iterator<char>());
             LLVMFuzzerTestOneInput(input.data(), input.size());
             ++replayed;
         }

@@ -3,11 +3,11 @@
 // clock and the CPU time of the presenting thread and of the whole process, in ns, on the
 // file descriptor it is given, then ends the process.
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <unistd.h>
 
 struct SDL_Renderer;
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "platform/system/Clock.h"
-#include "platform/video/Graphics.h"
 #include "platform/text/Text.h"
+#include "platform/video/Graphics.h"
 
 void Fps::wait() {
     ++frameCounter;

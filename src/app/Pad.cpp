@@ -15,7 +15,7 @@ struct KeyBinding {
 };
 // Fire and input 8 take two keys each; the largest count wins.
 constexpr KeyBinding kKeyBindings[] = {
-    {0, KeyLeft}, {1, KeyUp},     {2, KeyRight}, {3, KeyDown},        {4, KeyZ}, {4, KeyReturn},
+    {0, KeyLeft}, {1, KeyUp},        {2, KeyRight},  {3, KeyDown},        {4, KeyZ}, {4, KeyReturn},
     {5, KeyX},    {6, KeyLeftShift}, {7, KeyEscape}, {8, KeyLeftControl}, {8, KeyC},
 };
 }  // namespace

@@ -4,9 +4,9 @@
 
 #include "app/Keyboard.h"
 #include "app/ScreenSize.h"
-#include "platform/video/Graphics.h"
 #include "platform/input/KeyCode.h"
 #include "platform/text/Text.h"
+#include "platform/video/Graphics.h"
 #include "resource/Image.h"
 
 using namespace platform;

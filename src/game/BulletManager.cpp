@@ -19,8 +19,8 @@ struct Offset {
 };
 constexpr Offset kWide[4] = {{-10, -30}, {10, -30}, {-30, -10}, {30, -10}};
 // Drawn in towards the player: x a third, y a half, truncated.
-constexpr Offset kFocused[4] = {{-10 / 3, -30 / 2}, {10 / 3, -30 / 2}, {-30 / 3, -10 / 2},
-                                {30 / 3, -10 / 2}};
+constexpr Offset kFocused[4] = {
+    {-10 / 3, -30 / 2}, {10 / 3, -30 / 2}, {-30 / 3, -10 / 2}, {30 / 3, -10 / 2}};
 
 void fireVolley(const Player& player, Shot& shot, const Offset (&offsets)[4]) {
     if (shot.getFrameCount() % kVolleyPeriod != 0) return;

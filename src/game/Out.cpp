@@ -20,7 +20,7 @@ float squaredDistance(float x, float y, float tx, float ty) {
 
 // Products rounded to float, as the game has always used them.
 const float Out::BULLET_RANGE[17] = {
-    5.5f * kRangeScale, 4.0f * kRangeScale,  4.0f * kRangeScale, 5.0f * kRangeScale,
+    5.5f * kRangeScale, 4.0f * kRangeScale,  4.0f * kRangeScale,  5.0f * kRangeScale,
     4.5f * kRangeScale, 9.0f * kRangeScale,  10.0f * kRangeScale, 6.5f * kRangeScale,
     9.0f * kRangeScale, 11.0f * kRangeScale, 19.5f * kRangeScale, 38.0f * kRangeScale,
     2.8f * kRangeScale, 10.0f * kRangeScale, 5.0f * kRangeScale,  6.0f * kRangeScale,

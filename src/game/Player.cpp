@@ -99,27 +99,44 @@ void Player::animate() {
     const int phase = (count % 15) / 5;
     imageIndex = motion <= 4 ? phase : 2 - phase;
     switch (motion) {
-        case 1: imageIndex += count < 15 ? 15 : 3; break;
-        case 2: imageIndex += count < 15 ? 18 : 6; break;
-        case 3: imageIndex += count < 5 ? 21 : 9; break;
-        case 4: imageIndex += count < 5 ? 22 : 12; break;
-        case 5:
-            if (count < 15) imageIndex += 15;
-            else motion = 0;
-            break;
-        case 6:
-            if (count < 15) imageIndex += 18;
-            else motion = 0;
-            break;
-        case 7:
-            if (count < 5) imageIndex += 19;
-            else motion = 0;
-            break;
-        case 8:
-            if (count < 5) imageIndex += 20;
-            else motion = 0;
-            break;
-        default: break;
+    case 1:
+        imageIndex += count < 15 ? 15 : 3;
+        break;
+    case 2:
+        imageIndex += count < 15 ? 18 : 6;
+        break;
+    case 3:
+        imageIndex += count < 5 ? 21 : 9;
+        break;
+    case 4:
+        imageIndex += count < 5 ? 22 : 12;
+        break;
+    case 5:
+        if (count < 15)
+            imageIndex += 15;
+        else
+            motion = 0;
+        break;
+    case 6:
+        if (count < 15)
+            imageIndex += 18;
+        else
+            motion = 0;
+        break;
+    case 7:
+        if (count < 5)
+            imageIndex += 19;
+        else
+            motion = 0;
+        break;
+    case 8:
+        if (count < 5)
+            imageIndex += 20;
+        else
+            motion = 0;
+        break;
+    default:
+        break;
     }
 }
 

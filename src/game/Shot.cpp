@@ -37,6 +37,6 @@ void Shot::draw() {
 }
 
 void Shot::drawInfo() const {
-    platform::Text::drawFormatted(0, 20, platform::Graphics::color(255, 255, 255),
-                                  "[BC:%d][L:%d]", bulletCount, level);
+    platform::Text::drawFormatted(0, 20, platform::Graphics::color(255, 255, 255), "[BC:%d][L:%d]",
+                                  bulletCount, level);
 }

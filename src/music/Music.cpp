@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "music/TrackOrder.h"
-#include "resource/GameFolders.h"
+#include "platform/audio/SoftSound.h"
+#include "platform/audio/Sound.h"
 #include "platform/system/FileSearch.h"
 #include "platform/text/ScreenLog.h"
-#include "platform/audio/Sound.h"
-#include "platform/audio/SoftSound.h"
+#include "resource/GameFolders.h"
 
 namespace {
 constexpr char kTrackSuffix[] = ".mp3";

@@ -8,8 +8,7 @@ constexpr int kFighting = 2;
 constexpr int kLeaving = 2;
 }  // namespace
 
-MusicManager::MusicManager(Parameter parameter)
-    : musicNum(parameter.get("MusicNum")) {
+MusicManager::MusicManager(Parameter parameter) : musicNum(parameter.get("MusicNum")) {
     // Decoded while the boss flies in; the first fighting frame waits for the rest.
     Music::getInstance().loadSound(musicNum);
     soundWave = std::make_shared<SoundWave>();

@@ -6,8 +6,8 @@
 #include "app/PadInput.h"
 #include "music/Music.h"
 #include "music/TrackLabel.h"
-#include "platform/video/Graphics.h"
 #include "platform/text/Text.h"
+#include "platform/video/Graphics.h"
 
 using namespace platform;
 
@@ -32,7 +32,8 @@ void MusicSelectScene::measureLabels() {
     const int rowWidth = kSeparatorX + Text::width(kSeparator) - kNameX;
     labels.clear();
     labels.reserve(music.getNum());
-    for (int i = 0; i < music.getNum(); ++i) labels.push_back(TrackLabel::fit(music.getName(i), rowWidth));
+    for (int i = 0; i < music.getNum(); ++i)
+        labels.push_back(TrackLabel::fit(music.getName(i), rowWidth));
     Text::setFontSize(savedSize);
     labelsMeasured = true;
 }

@@ -25,8 +25,8 @@ private:
     void moveDown(int trackCount);
     void moveUp(int trackCount);
 
-    int cursor = 0;  // screen row of the marker
-    int offset = 0;  // playlist index shown in row 0
+    int cursor = 0;                   // screen row of the marker
+    int offset = 0;                   // playlist index shown in row 0
     std::vector<std::string> labels;  // per track, measured once
     bool labelsMeasured = false;
 };

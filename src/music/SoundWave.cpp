@@ -27,7 +27,8 @@ void SoundWave::analyze(int softSoundHandle, std::int64_t position) {
     // A position that failed is treated like a track that failed: the magnitudes stay,
     // rather than a zeroed spectrum making every entry "rise" at the next good analysis.
     if (position >= 0)
-        platform::SoftSound::spectrum(softSoundHandle, -1, position, SPECTRUM_SIZE, spectrum, SPECTRUM_SIZE);
+        platform::SoftSound::spectrum(softSoundHandle, -1, position, SPECTRUM_SIZE, spectrum,
+                                      SPECTRUM_SIZE);
     // A mask instead of a branch: the pass vectorises and costs the same for any music.
     for (int i = 0; i < SPECTRUM_SIZE; ++i) {
         const int rose = -int(spectrum[i] > previousSpectrum[i]);

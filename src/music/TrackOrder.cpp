@@ -38,8 +38,8 @@ int TrackOrder::compareNatural(const std::string& a, const std::string& b) {
             const std::size_t rightLength = right.end - right.significant;
             // Without leading zeros, a longer run is a larger number.
             if (leftLength != rightLength) return leftLength < rightLength ? -1 : 1;
-            const int digits = std::memcmp(a.data() + left.significant,
-                                           b.data() + right.significant, leftLength);
+            const int digits =
+                std::memcmp(a.data() + left.significant, b.data() + right.significant, leftLength);
             if (digits != 0) return digits;
             i = left.end;
             j = right.end;

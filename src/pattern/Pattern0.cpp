@@ -1,6 +1,5 @@
-#include "pattern/Pattern.h"
-
 #include "game/EnemyManager.h"
+#include "pattern/Pattern.h"
 
 // Aimed rings: every band fires the same ring of 30, 12 degrees apart, in its own colour.
 void Pattern::pattern0(EnemyManager* enemies, const Player& player, Shot* enemyShot,

@@ -1,8 +1,7 @@
-#include "pattern/Pattern.h"
-
 #include <cmath>
 
 #include "game/EnemyManager.h"
+#include "pattern/Pattern.h"
 
 // Seven-way sine fans: low bands narrow and fast, high bands wide and slow.
 void Pattern::pattern1(EnemyManager* enemies, const Player& player, Shot* enemyShot,
@@ -16,7 +15,8 @@ void Pattern::pattern1(EnemyManager* enemies, const Player& player, Shot* enemyS
         if (!bandFires(k, *enemyShot, music)) continue;
         const float aim = aimFromBoss(enemies, player);
         for (int j = -3; j <= 3; ++j) {
-            const float offset = 2 * PI * std::sin((2 * PI / fans[k].divisor) * static_cast<float>(j));
+            const float offset =
+                2 * PI * std::sin((2 * PI / fans[k].divisor) * static_cast<float>(j));
             create(enemyShot, k, boss->getX(), boss->getY(), aim + offset, fans[k].speed, 0, k, 0);
         }
     }

@@ -1,6 +1,5 @@
-#include "pattern/Pattern.h"
-
 #include "game/EnemyManager.h"
+#include "pattern/Pattern.h"
 
 // Half-circle fans facing the player from the low bands, one heavy shot from each high band.
 void Pattern::pattern2(EnemyManager* enemies, const Player& player, Shot* enemyShot,

@@ -1,6 +1,5 @@
-#include "pattern/Pattern.h"
-
 #include "game/EnemyManager.h"
+#include "pattern/Pattern.h"
 
 // Scattered single shots, anywhere within 90 degrees of the aim; low bands fly fastest.
 void Pattern::pattern3(EnemyManager* enemies, const Player& player, Shot* enemyShot,

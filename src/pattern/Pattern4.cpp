@@ -1,8 +1,7 @@
-#include "pattern/Pattern.h"
-
 #include "game/EnemyManager.h"
 #include "game/Shot.h"
 #include "pattern/BandTally.h"
+#include "pattern/Pattern.h"
 
 namespace {
 constexpr int kLauncher = 10;
@@ -29,15 +28,16 @@ void Pattern::pattern4(EnemyManager* enemies, const Player& player, Shot* enemyS
     // Includes the first frame, so the emitters fly at 4 from their first move.
     if (frame % kBrakePeriod == 0)
         for (Bullet& bullet : bullets)
-            if (bullet.getTag() != kLauncher && bullet.getTag() != kStream && bullet.getSpeed() >= 0)
+            if (bullet.getTag() != kLauncher && bullet.getTag() != kStream &&
+                bullet.getSpeed() >= 0)
                 bullet.setSpeed(static_cast<int>(bullet.getSpeed() - 0.5f));
 
     for (int k = 0; k < BAND_COUNT; ++k) {
         if (!bandFires(k, *enemyShot, music)) continue;
         for (const Bullet& emitter : bullets) {
             if (emitter.getTag() != k || emitter.getSpeed() != 0) continue;
-            create(enemyShot, k, emitter.getX(), emitter.getY(), aimFromBullet(emitter, player), 0, 0, k,
-                   kLauncher);
+            create(enemyShot, k, emitter.getX(), emitter.getY(), aimFromBullet(emitter, player), 0,
+                   0, k, kLauncher);
             break;
         }
     }
@@ -49,8 +49,8 @@ void Pattern::pattern4(EnemyManager* enemies, const Player& player, Shot* enemyS
         } else if (it->getCount() >= kLauncherLife) {
             it = bullets.erase(it);
         } else {
-            create(enemyShot, it->getColor(), it->getX(), it->getY(), it->getAngle(), 6, 0, it->getColor(),
-                   kStream);
+            create(enemyShot, it->getColor(), it->getX(), it->getY(), it->getAngle(), 6, 0,
+                   it->getColor(), kStream);
             ++it;
         }
     }

@@ -1,9 +1,8 @@
-#include "pattern/Pattern.h"
-
 #include <cmath>
 
 #include "game/EnemyManager.h"
 #include "game/Shot.h"
+#include "pattern/Pattern.h"
 
 // Swinging single shots: each band's aim sways up to a radian either side, with its own
 // period in frames of the group's life.
@@ -15,7 +14,7 @@ void Pattern::pattern5(EnemyManager* enemies, const Player& player, Shot* enemyS
     for (int k = 0; k < BAND_COUNT; ++k) {
         if (!bandFires(k, *enemyShot, music)) continue;
         const float aim = aimFromBoss(enemies, player);
-        create(enemyShot, k, boss->getX(), boss->getY(), aim + std::sin((2 * PI / periods[k]) * frame), 3,
-               0, k, 0);
+        create(enemyShot, k, boss->getX(), boss->getY(),
+               aim + std::sin((2 * PI / periods[k]) * frame), 3, 0, k, 0);
     }
 }

@@ -1,7 +1,6 @@
-#include "pattern/Pattern.h"
-
 #include "game/EnemyManager.h"
 #include "game/Shot.h"
+#include "pattern/Pattern.h"
 
 namespace {
 constexpr int kHeavy = 0;
@@ -17,8 +16,8 @@ void Pattern::pattern6(EnemyManager* enemies, const Player& player, Shot* enemyS
     for (int k = 0; k < BAND_COUNT; ++k) {
         if (!bandFires(k, *enemyShot, music)) continue;
         const float aim = aimFromBoss(enemies, player);
-        create(enemyShot, k, boss->getX(), boss->getY(), aim + randomSpread(k == 0 ? PI / 4 : PI / 2), 3, 10,
-               k, kHeavy);
+        create(enemyShot, k, boss->getX(), boss->getY(),
+               aim + randomSpread(k == 0 ? PI / 4 : PI / 2), 3, 10, k, kHeavy);
     }
 
     // Fragments appended here are visited too, but they never burst.

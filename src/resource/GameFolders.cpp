@@ -27,9 +27,11 @@ fs::path installedData() {
 // A new music folder starts with the demo tracks, so the first game has something to play.
 void fillWithDemoTracks(const fs::path& folder, const fs::path& demoTracks) {
     std::error_code error;
-    for (fs::directory_iterator it(demoTracks, error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(demoTracks, error), end; !error && it != end;
+         it.increment(error)) {
         std::error_code copyError;
-        fs::copy_file(it->path(), folder / it->path().filename(), fs::copy_options::skip_existing, copyError);
+        fs::copy_file(it->path(), folder / it->path().filename(), fs::copy_options::skip_existing,
+                      copyError);
     }
 }
 
@@ -75,7 +77,8 @@ const std::string& GameFolders::playList() { return playListFolder; }
 std::string GameFolders::userPlayList() {
     // XDG asks to ignore a relative XDG_DATA_HOME.
     const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && dataHome[0] == '/') return (fs::path(dataHome) / "kestrava" / "PlayList").string();
+    if (dataHome && dataHome[0] == '/')
+        return (fs::path(dataHome) / "kestrava" / "PlayList").string();
     const char* home = std::getenv("HOME");
     if (home && home[0] == '/') return (fs::path(home) / ".local/share/kestrava/PlayList").string();
     return {};

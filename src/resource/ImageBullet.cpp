@@ -11,12 +11,12 @@ struct BulletSheet {
     wh_t size;
 };
 constexpr BulletSheet kSheets[ImageBullet::kTypeCount] = {
-    {"00.small.png", {16, 16}},    {"01.barrier.png", {28, 30}}, {"02.sparkSmall.png", {38, 38}},
-    {"03.kome.png", {18, 31}},     {"04.umaibo.png", {64, 64}},  {"05.sparkBig.png", {76, 76}},
-    {"06.kodama.png", {32, 32}},   {"07.yosei.png", {54, 54}},   {"08.ring.png", {36, 36}},
-    {"09.ame.png", {30, 57}},      {"10.tama.png", {62, 62}},    {"11.odama.png", {108, 108}},
-    {"12.laser.png", {12, 240}},   {"13.ofuda.png", {28, 32}},   {"14.star.png", {34, 34}},
-    {"15.rain.png", {20, 34}},     {"16.rainbow.png", {20, 20}},
+    {"00.small.png", {16, 16}},  {"01.barrier.png", {28, 30}}, {"02.sparkSmall.png", {38, 38}},
+    {"03.kome.png", {18, 31}},   {"04.umaibo.png", {64, 64}},  {"05.sparkBig.png", {76, 76}},
+    {"06.kodama.png", {32, 32}}, {"07.yosei.png", {54, 54}},   {"08.ring.png", {36, 36}},
+    {"09.ame.png", {30, 57}},    {"10.tama.png", {62, 62}},    {"11.odama.png", {108, 108}},
+    {"12.laser.png", {12, 240}}, {"13.ofuda.png", {28, 32}},   {"14.star.png", {34, 34}},
+    {"15.rain.png", {20, 34}},   {"16.rainbow.png", {20, 20}},
 };
 }  // namespace
 

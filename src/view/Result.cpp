@@ -32,7 +32,8 @@ bool Result::update(GameScene::State& state) {
 int Result::getCenterX(const std::string& text) { return kScreenWidth / 2 - Text::width(text) / 2; }
 
 int Result::promptAlpha(int count) {
-    return static_cast<int>(128.0f + 128.0f * std::sin(3.1415927f * static_cast<float>(count) / 40.0f));
+    return static_cast<int>(128.0f +
+                            128.0f * std::sin(3.1415927f * static_cast<float>(count) / 40.0f));
 }
 
 std::string Result::praise(int stage, int life) {
@@ -56,7 +57,8 @@ void Result::draw(const EnemyManager& enemyManager, const Player& player) const 
     // Centred on the format itself, placeholder and all, as the box always was.
     Text::drawFormatted(getCenterX(kStageFormat), 480, white, kStageFormat, stage);
     const std::string praised = praise(stage, player.getLife());
-    if (!praised.empty()) Text::draw(getCenterX(praised), 530, praised, Graphics::color(255, 255, 0));
+    if (!praised.empty())
+        Text::draw(getCenterX(praised), 530, praised, Graphics::color(255, 255, 0));
 
     Text::setFontSize(16);
     Graphics::setBlendMode(BlendAlpha, promptAlpha(count));

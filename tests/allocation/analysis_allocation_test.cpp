@@ -35,7 +35,8 @@ constexpr int kRate = 44100;
 TEST(AnalysisAllocation, NoAnalysisAllocatesOnceTheTransformsArePlanned) {
     const int frames = 2 * kRate;
     std::vector<std::int16_t> samples(2 * frames);
-    for (int i = 0; i < 2 * frames; ++i) samples[i] = static_cast<std::int16_t>((i * 7919) % 20000 - 10000);
+    for (int i = 0; i < 2 * frames; ++i)
+        samples[i] = static_cast<std::int16_t>((i * 7919) % 20000 - 10000);
     const int track = platform::SoftSound::createFromSamples(kRate, 2, std::move(samples));
     ASSERT_GE(track, 0);
     platform::FftMagnitudes::prepareAll();

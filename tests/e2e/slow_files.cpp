@@ -39,7 +39,8 @@ void slowDown(const char* path) {
     if (const char* ms = std::getenv("KESTRAVA_SLOW_FILES_MS")) {
         const long wait = std::atol(ms);
         timespec delay{wait / 1000, (wait % 1000) * 1000000};
-        while (nanosleep(&delay, &delay) != 0) {}
+        while (nanosleep(&delay, &delay) != 0) {
+        }
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
-#include <unistd.h>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -29,7 +30,8 @@ inline void beatBoss(EnemyManager& enemies, int times) {
 
 // A still boss bullet right on the player, appended to the boss's group as a pattern would.
 inline void aimBulletAtPlayer(BulletManager& bullets, const Player& player) {
-    bullets.getEnemyShot()->getBullets().emplace_back(player.getX(), player.getY(), 0.0f, 0.0f, 0, 0, 0);
+    bullets.getEnemyShot()->getBullets().emplace_back(player.getX(), player.getY(), 0.0f, 0.0f, 0,
+                                                      0, 0);
 }
 
 // Leftmost and rightmost x of the pixels in [left, right) x [top, bottom) whose colour

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/video/Graphics.h"
-#include "platform/video/MaskScreen.h"
 #include "platform/text/ScreenLog.h"
 #include "platform/text/Text.h"
+#include "platform/video/Graphics.h"
+#include "platform/video/MaskScreen.h"
 #include "platform/video/Window.h"
 
 // Brings up the off-screen window (1280x960) unless it is already up; needs no display.

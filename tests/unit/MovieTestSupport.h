@@ -38,7 +38,8 @@ inline std::vector<unsigned char> readBytes(const std::string& path) {
 
 inline void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 // The length of the Ogg page that starts at `offset`.
@@ -52,7 +53,8 @@ inline std::size_t oggPageLength(const std::vector<unsigned char>& bytes, std::s
 // One Ogg page holding one whole packet (under 255 * 255 bytes), with its checksum.
 inline std::vector<unsigned char> oggPage(std::uint32_t serial, bool firstPage,
                                           const std::vector<unsigned char>& packet) {
-    std::vector<unsigned char> page = {'O', 'g', 'g', 'S', 0, static_cast<unsigned char>(firstPage ? 2 : 0)};
+    std::vector<unsigned char> page = {'O', 'g', 'g',
+                                       'S', 0,   static_cast<unsigned char>(firstPage ? 2 : 0)};
     page.insert(page.end(), 8, 0);  // granule position
     for (int i = 0; i < 4; ++i) page.push_back(static_cast<unsigned char>(serial >> (8 * i)));
     page.insert(page.end(), 8, 0);  // page number and checksum
@@ -64,7 +66,8 @@ inline std::vector<unsigned char> oggPage(std::uint32_t serial, bool firstPage,
     std::uint32_t crc = 0;
     for (unsigned char byte : page) {
         crc ^= static_cast<std::uint32_t>(byte) << 24;
-        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
     }
     for (int i = 0; i < 4; ++i) page[22 + i] = static_cast<unsigned char>(crc >> (8 * i));
     return page;
@@ -75,7 +78,8 @@ inline std::vector<unsigned char> theoraIdentification(int macroblocksWide, int 
                                                        int pixelFormat) {
     std::vector<unsigned char> header = {0x80, 't', 'h', 'e', 'o', 'r', 'a', 3, 2, 1};
     auto put = [&](std::uint32_t value, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i) header.push_back(static_cast<unsigned char>(value >> (8 * i)));
+        for (int i = bytes - 1; i >= 0; --i)
+            header.push_back(static_cast<unsigned char>(value >> (8 * i)));
     };
     put(static_cast<std::uint32_t>(macroblocksWide), 2);
     put(static_cast<std::uint32_t>(macroblocksHigh), 2);

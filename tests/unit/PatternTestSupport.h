@@ -125,12 +125,14 @@ protected:
     static std::vector<Made> madeIn(const Shot& shot) {
         std::vector<Made> list;
         for (const Bullet& b : shot.getBullets())
-            list.push_back({b.getX(), b.getY(), b.getAngle(), b.getSpeed(), b.getType(), b.getColor(), b.getTag()});
+            list.push_back({b.getX(), b.getY(), b.getAngle(), b.getSpeed(), b.getType(),
+                            b.getColor(), b.getTag()});
         return list;
     }
 
 private:
-    // A sum of cosines on exact FFT bins (bin 0 is a constant), one window per amplitude step: silence, then louder.
+    // A sum of cosines on exact FFT bins (bin 0 is a constant), one window per amplitude step:
+    // silence, then louder.
     int risingTones(const std::vector<int>& bins) {
         std::vector<std::int16_t> samples(static_cast<std::size_t>(kWindow) * (kMaxRises + 1));
         const double amplitude = 1500.0 / static_cast<double>(bins.size());
@@ -138,7 +140,8 @@ private:
             double value = 0;
             for (int bin : bins)
                 value += std::cos(2 * M_PI * bin * static_cast<double>(i % kWindow) / kWindow);
-            samples[i] = static_cast<std::int16_t>(std::lround(value * amplitude * static_cast<double>(i / kWindow)));
+            samples[i] = static_cast<std::int16_t>(
+                std::lround(value * amplitude * static_cast<double>(i / kWindow)));
         }
         const int handle = platform::SoftSound::createFromSamples(44100, 1, std::move(samples));
         EXPECT_GE(handle, 0);

@@ -20,7 +20,9 @@ public:
     void touch(const std::string& name, const std::string& bytes = "") const {
         std::ofstream(path_ / name, std::ios::binary) << bytes;
     }
-    void makeFolder(const std::string& name) const { std::filesystem::create_directory(path_ / name); }
+    void makeFolder(const std::string& name) const {
+        std::filesystem::create_directory(path_ / name);
+    }
 
 private:
     std::filesystem::path path_;

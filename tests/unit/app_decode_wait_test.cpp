@@ -40,9 +40,17 @@ FrameState stateOf(const GameScene& game) {
     const auto& player = *game.getPlayer();
     const auto& boss = *game.getEnemyManager()->getBoss();
     const auto& enemyShot = *game.getBulletManager()->getEnemyShot();
-    FrameState state{player.getX(), player.getY(), boss.getX(), boss.getY(),
-                     player.getLife(), boss.getState(), boss.getHp(), boss.getStage(), enemyShot.getLevel(),
-                     {}, game.getBulletManager()->getPlayerShot()->getBullets().size()};
+    FrameState state{player.getX(),
+                     player.getY(),
+                     boss.getX(),
+                     boss.getY(),
+                     player.getLife(),
+                     boss.getState(),
+                     boss.getHp(),
+                     boss.getStage(),
+                     enemyShot.getLevel(),
+                     {},
+                     game.getBulletManager()->getPlayerShot()->getBullets().size()};
     for (const Bullet& bullet : enemyShot.getBullets()) {
         state.bullets.push_back(bullet.getX());
         state.bullets.push_back(bullet.getY());
@@ -55,12 +63,14 @@ FrameState stateOf(const GameScene& game) {
 class DecodeWaitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!Sound::driveByFrames()) GTEST_SKIP() << "the audio device was opened earlier in this process";
+        if (!Sound::driveByFrames())
+            GTEST_SKIP() << "the audio device was opened earlier in this process";
         ASSERT_TRUE(ensureHeadlessPlatform());
         useGameFolder();
         ASSERT_GE(Image::getInstance().getBoss(), 0);
         Clock::drive(0);
-        Music::getInstance().useTrack(std::string(KESTRAVA_SOURCE_DIR) + "/PlayList/01 Neon Kestrel.mp3");
+        Music::getInstance().useTrack(std::string(KESTRAVA_SOURCE_DIR) +
+                                      "/PlayList/01 Neon Kestrel.mp3");
     }
     void TearDown() override {
         SoftSound::setBeforeBackgroundDecode({});

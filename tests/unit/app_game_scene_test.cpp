@@ -68,7 +68,8 @@ protected:
         const int target = player->getLife() - lives;
         while (player->getLife() > target) {
             // A boss that does not fight has its bullets dropped before they could hit.
-            if (scene->getEnemyManager()->getBoss()->getState() == kFighting && player->getInvincible() == 0)
+            if (scene->getEnemyManager()->getBoss()->getState() == kFighting &&
+                player->getInvincible() == 0)
                 aimBulletAtPlayer(*scene->getBulletManager(), *player);
             frame();
         }
@@ -220,7 +221,8 @@ protected:
     void expectFreshTitleAfter(const std::vector<std::uint32_t>& confirmFrame) {
         // Only the frame-rate text, top left, may show in the frame of the press.
         int lit = 0;
-        for (std::size_t i = 40 * 1280; i < confirmFrame.size(); ++i) lit += (confirmFrame[i] & 0xFFFFFF) != 0;
+        for (std::size_t i = 40 * 1280; i < confirmFrame.size(); ++i)
+            lit += (confirmFrame[i] & 0xFFFFFF) != 0;
         EXPECT_EQ(lit, 0) << "the frame of the press is empty";
         const int sound = Music::getInstance().getSoundHandle();
         setKey(KeyZ, false);
@@ -250,7 +252,8 @@ constexpr int kLongestGameFrames = 12000;
 TEST_F(WholeGameTest, ShotsBeatTheBossTenTimesWithoutALifeLostForAPerfectThenAFreshTitle) {
     GameScene& scene = startGame();
     setKey(KeyZ, true);  // fire all game long, standing under the boss
-    playWhile([&] { return dodgeAll(scene) && scene.getState() == GameScene::Playing; }, kLongestGameFrames);
+    playWhile([&] { return dodgeAll(scene) && scene.getState() == GameScene::Playing; },
+              kLongestGameFrames);
     ASSERT_EQ(scene.getState(), GameScene::ShowingResult);
     EXPECT_EQ(scene.getEnemyManager()->getBoss()->getStage(), 10);
     EXPECT_EQ(scene.getPlayer()->getLife(), 2);
@@ -271,8 +274,9 @@ TEST_F(WholeGameTest, HitsTakingEveryLifeShowTheStageReachedWithoutPraiseThenANe
     setKey(KeyZ, true);
     auto boss = scene.getEnemyManager()->getBoss();
     auto player = scene.getPlayer();
-    playWhile([&] { return dodgeAll(scene) && (boss->getStage() < 2 || boss->getState() != kFighting); },
-              kLongestGameFrames);
+    playWhile(
+        [&] { return dodgeAll(scene) && (boss->getStage() < 2 || boss->getState() != kFighting); },
+        kLongestGameFrames);
     ASSERT_EQ(boss->getStage(), 2);
     // Bullets put onto the player in the boss's group, as a pattern would fire them.
     playWhile(

@@ -37,7 +37,8 @@ void writeBytes(const fs::path& path, const std::string& bytes) {
 
 // The frames of an MPEG-1 Layer III stream without tags, each with its bytes.
 std::vector<std::string> mpegFrames(const std::string& stream) {
-    static const int kKbits[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static const int kKbits[16] = {0,   32,  40,  48,  56,  64,  80,  96,
+                                   112, 128, 160, 192, 224, 256, 320, 0};
     static const int kRates[4] = {44100, 48000, 32000, 0};
     std::vector<std::string> frames;
     std::size_t at = 0;
@@ -77,13 +78,15 @@ const std::vector<std::string>& toneFrames() {
 }
 
 struct TrackCase {
-    const char* name;                             // in the music folder
-    std::function<void(const fs::path&)> make;    // makes the file at that path
-    std::int64_t minSeconds;                      // of audio the game plays; -1: refused
+    const char* name;                           // in the music folder
+    std::function<void(const fs::path&)> make;  // makes the file at that path
+    std::int64_t minSeconds;                    // of audio the game plays; -1: refused
     const char* said;  // what stderr says about it, once; "" for nothing; null: at most one line
 };
 
-void copyOf(const char* fixture, const fs::path& path) { writeBytes(path, readBytes(audioFixture(fixture))); }
+void copyOf(const char* fixture, const fs::path& path) {
+    writeBytes(path, readBytes(audioFixture(fixture)));
+}
 
 // Each hostile file is the only track of the music folder; the game starts on it and plays
 // into the fight. The scene runs on the real Looper, drawing every frame.
@@ -93,7 +96,8 @@ protected:
         ASSERT_TRUE(ensureHeadlessPlatform());
         ASSERT_GT(toneFrames().size(), 50u);
         // The background movie is left out: its decoding would cost most of each frame.
-        linkGameData(gameFolder.path(), [](const std::string& file) { return file.rfind("image/", 0) == 0; });
+        linkGameData(gameFolder.path(),
+                     [](const std::string& file) { return file.rfind("image/", 0) == 0; });
         ASSERT_EQ(chdir(gameFolder.string().c_str()), 0);
         Clock::drive(0);
         releaseAllInput();
@@ -147,7 +151,8 @@ protected:
 
 std::size_t countOf(const std::string& text, const std::string& part) {
     std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
     return count;
 }
 
@@ -156,12 +161,17 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 TEST_F(HostileTrackTest, EveryKindOfTrackPlaysWhatDecodesOrRunsSilentlySayingOnceWhatWasWrong) {
     const TrackCase cases[] = {
         {"empty.mp3", [](const fs::path& p) { copyOf("bad_empty.mp3", p); }, -1, "empty"},
-        {"noise.mp3", [](const fs::path& p) { copyOf("bad_random_bytes.mp3", p); }, -1, "no MPEG audio"},
-        {"picture.mp3", [](const fs::path& p) { copyOf("bad_png_renamed.mp3", p); }, -1, "a PNG picture"},
+        {"noise.mp3", [](const fs::path& p) { copyOf("bad_random_bytes.mp3", p); }, -1,
+         "no MPEG audio"},
+        {"picture.mp3", [](const fs::path& p) { copyOf("bad_png_renamed.mp3", p); }, -1,
+         "a PNG picture"},
         {"wave.mp3", [](const fs::path& p) { copyOf("bad_wav_renamed.mp3", p); }, -1, "a WAV file"},
-        {"vorbis.mp3", [](const fs::path& p) { copyOf("bad_ogg_vorbis_renamed.mp3", p); }, -1, "an Ogg file"},
-        {"tag only.mp3", [](const fs::path& p) { copyOf("bad_id3_only.mp3", p); }, -1, "no MPEG audio"},
-        {"blip.mp3", [](const fs::path& p) { copyOf("bad_too_short.mp3", p); }, -1, "only 101 samples"},
+        {"vorbis.mp3", [](const fs::path& p) { copyOf("bad_ogg_vorbis_renamed.mp3", p); }, -1,
+         "an Ogg file"},
+        {"tag only.mp3", [](const fs::path& p) { copyOf("bad_id3_only.mp3", p); }, -1,
+         "no MPEG audio"},
+        {"blip.mp3", [](const fs::path& p) { copyOf("bad_too_short.mp3", p); }, -1,
+         "only 101 samples"},
         {"truncated.mp3",
          [](const fs::path& p) {
              const std::string whole = repeated(toneFrames(), toneFrames().size());
@@ -173,9 +183,12 @@ TEST_F(HostileTrackTest, EveryKindOfTrackPlaysWhatDecodesOrRunsSilentlySayingOnc
         {"short.mp3", [](const fs::path& p) { writeBytes(p, repeated(toneFrames(), 8)); }, 0, ""},
         {"silence.mp3", [](const fs::path& p) { writeBytes(p, silentFrames(383)); }, 9, ""},
         {"ten minutes.mp3",
-         [](const fs::path& p) { writeBytes(p, repeated(toneFrames(), 600 * 44100 / 1152 + 1)); }, 599, ""},
-        {"\xff\xfe Ton\xe9.mp3", [](const fs::path& p) { copyOf("tone_22k_mono_cbr_id3v2.mp3", p); }, 1, ""},
-        {"gone.mp3", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "nowhere.mp3", p); }, -1,
+         [](const fs::path& p) { writeBytes(p, repeated(toneFrames(), 600 * 44100 / 1152 + 1)); },
+         599, ""},
+        {"\xff\xfe Ton\xe9.mp3",
+         [](const fs::path& p) { copyOf("tone_22k_mono_cbr_id3v2.mp3", p); }, 1, ""},
+        {"gone.mp3",
+         [](const fs::path& p) { fs::create_symlink(p.parent_path() / "nowhere.mp3", p); }, -1,
          "No such file"},
         {"loop.mp3", [](const fs::path& p) { fs::create_symlink(p, p); }, -1, "symbolic links"},
         // Nothing ever writes into it: opening it to read must not wait for a writer.

@@ -44,10 +44,9 @@ TEST_F(InputTest, KeyBindingsReachLogicalInputsWithoutAJoypad) {
     const struct {
         int key;
         int input;
-    } bindings[] = {{KeyLeft, Left},   {KeyUp, Up},         {KeyRight, Right},
-                    {KeyDown, Down},   {KeyZ, Fire},        {KeyReturn, Fire},
-                    {KeyX, 5},         {KeyLeftShift, Slow}, {KeyEscape, 7},
-                    {KeyLeftControl, 8}, {KeyC, 8}};
+    } bindings[] = {{KeyLeft, Left}, {KeyUp, Up},         {KeyRight, Right}, {KeyDown, Down},
+                    {KeyZ, Fire},    {KeyReturn, Fire},   {KeyX, 5},         {KeyLeftShift, Slow},
+                    {KeyEscape, 7},  {KeyLeftControl, 8}, {KeyC, 8}};
     for (const auto& binding : bindings) {
         KeyboardDevice::setHeadlessKey(binding.key, true);
         readInput();
@@ -93,7 +92,8 @@ TEST_F(InputTest, JoypadDirectionsMapToInputs) {
     const struct {
         int bits;
         int input;
-    } directions[] = {{1 << 0, Down}, {1 << 1, Left}, {1 << 2, Right}, {1 << 3, Up}, {1 << 11, Slow}};
+    } directions[] = {
+        {1 << 0, Down}, {1 << 1, Left}, {1 << 2, Right}, {1 << 3, Up}, {1 << 11, Slow}};
     for (const auto& direction : directions) {
         JoypadDevice::setHeadlessBits(direction.bits);
         readInput();

@@ -24,7 +24,8 @@ class JoypadFightTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(ensureHeadlessPlatform());
-        linkGameData(gameFolder.path(), [](const std::string& file) { return file.rfind("image/", 0) == 0; });
+        linkGameData(gameFolder.path(),
+                     [](const std::string& file) { return file.rfind("image/", 0) == 0; });
         ASSERT_EQ(chdir(gameFolder.string().c_str()), 0);
         Clock::drive(0);
         releaseAllInput();
@@ -33,7 +34,8 @@ protected:
         run.beforeLoop = [this] {
             JoypadDevice::setHeadlessBits(JoypadDevice::readConnectedPad());
             // A player who dodges everything, so no hit takes over its movement.
-            if (GameScene* game = run.game()) game->getBulletManager()->getEnemyShot()->getBullets().clear();
+            if (GameScene* game = run.game())
+                game->getBulletManager()->getEnemyShot()->getBullets().clear();
         };
     }
     void TearDown() override {
@@ -54,7 +56,8 @@ protected:
         for (int i = 0; i < frames; ++i) run.frame();
         EXPECT_EQ(run.game(), game) << "the fight goes on";
         EXPECT_EQ(game->getState(), GameScene::Playing);
-        return {game->getPlayer()->getX() - x, game->getBulletManager()->getPlayerShot()->getBullets().size()};
+        return {game->getPlayer()->getX() - x,
+                game->getBulletManager()->getPlayerShot()->getBullets().size()};
     }
 
     TempFolder gameFolder;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <optional>
@@ -10,8 +9,8 @@
 #include "app/TitleScene.h"
 #include "music/Music.h"
 #include "music/MusicSelectScene.h"
-#include "platform/system/Clock.h"
 #include "platform/input/KeyCode.h"
+#include "platform/system/Clock.h"
 #include "platform/text/ScreenLog.h"
 #include "platform/video/Window.h"
 
@@ -111,5 +110,6 @@ TEST_F(LooperDeathTest, UnknownSceneShowsTheMessageAndExits99) {
             Window::closeAfterPresents(3);
             looper->onSceneChanged(static_cast<SceneId>(7), Parameter(), false);
         },
-        ::testing::ExitedWithCode(99), "異常が発生しました。\nあるはずのないシーンが呼ばれました\nLooper::onSceneChanged");
+        ::testing::ExitedWithCode(99),
+        "異常が発生しました。\nあるはずのないシーンが呼ばれました\nLooper::onSceneChanged");
 }

@@ -43,20 +43,25 @@ std::vector<std::string> dataFiles() {
     const fs::path dat = fs::path(KESTRAVA_SOURCE_DIR) / "dat";
     std::vector<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dat))
-        if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), dat).generic_string());
+        if (entry.is_regular_file())
+            files.push_back(fs::relative(entry.path(), dat).generic_string());
     std::sort(files.begin(), files.end());
     return files;
 }
 
-std::vector<unsigned char> shippedMovie() { return readBytes(std::string(KESTRAVA_SOURCE_DIR) + "/dat/" + kMovie); }
+std::vector<unsigned char> shippedMovie() {
+    return readBytes(std::string(KESTRAVA_SOURCE_DIR) + "/dat/" + kMovie);
+}
 
 std::vector<DataCase> damagedInstalls() {
     std::vector<DataCase> cases;
     // The movie costs most of a headless frame and plays no part in a picture's absence, so
     // the pictures go missing in a movie-less install; the movie has cases of its own.
     for (const std::string& file : dataFiles())
-        cases.push_back({"without " + file, file == kMovie ? std::vector<std::string>{file}
-                                                           : std::vector<std::string>{file, kMovie}, {}});
+        cases.push_back({"without " + file,
+                         file == kMovie ? std::vector<std::string>{file}
+                                        : std::vector<std::string>{file, kMovie},
+                         {}});
     cases.push_back({"without any file", dataFiles(), {}});
 
     const std::vector<unsigned char> good = shippedMovie();
@@ -64,17 +69,20 @@ std::vector<DataCase> damagedInstalls() {
     std::vector<unsigned char> noise(8192);
     for (auto& byte : noise) byte = static_cast<unsigned char>(random());
     const std::size_t firstPage = oggPageLength(good, 0);
-    std::vector<unsigned char> absurd = oggPage(good[14] | good[15] << 8 | good[16] << 16 |
-                                                    static_cast<std::uint32_t>(good[17]) << 24,
-                                                true, theoraIdentification(0xFFFF, 0xFFFF, 0));
+    std::vector<unsigned char> absurd = oggPage(
+        good[14] | good[15] << 8 | good[16] << 16 | static_cast<std::uint32_t>(good[17]) << 24,
+        true, theoraIdentification(0xFFFF, 0xFFFF, 0));
     absurd.insert(absurd.end(), good.begin() + static_cast<std::ptrdiff_t>(firstPage), good.end());
     const struct {
         const char* name;
         std::vector<unsigned char> bytes;
     } movies[] = {
-        {"truncated movie", std::vector<unsigned char>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(firstPage + 40))},
+        {"truncated movie",
+         std::vector<unsigned char>(good.begin(),
+                                    good.begin() + static_cast<std::ptrdiff_t>(firstPage + 40))},
         {"movie of random bytes", noise},
-        {"Ogg movie without Theora", oggPage(5, true, {0x01, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0})},
+        {"Ogg movie without Theora",
+         oggPage(5, true, {0x01, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0})},
         {"movie of absurd frame size", absurd},
     };
     for (const auto& movie : movies) cases.push_back({movie.name, {kMovie}, movie.bytes});
@@ -92,17 +100,20 @@ std::vector<DataCase> damagedInstalls() {
         {"bad_svg_named.png", "image/player/hitMark.png"},
     };
     for (const auto& picture : pictures)
-        cases.push_back({std::string(picture.fixture) + " as " + picture.file, {picture.file, kMovie},
-                         readBytes(std::string(KESTRAVA_FIXTURE_DIR) + "/pictures/" + picture.fixture)});
+        cases.push_back(
+            {std::string(picture.fixture) + " as " + picture.file,
+             {picture.file, kMovie},
+             readBytes(std::string(KESTRAVA_FIXTURE_DIR) + "/pictures/" + picture.fixture)});
     return cases;
 }
 
 // Every handle the catalogues hold, by the file it comes from.
 std::map<std::string, int> handlesByFile() {
     static const char* kPlayerFiles[Image::kPlayerFrames] = {
-        "seishi1",  "seishi2",  "seishi3",   "hidari2-1", "hidari2-2", "hidari2-3", "migi2-1", "migi2-2",
-        "migi2-3",  "shita2-1", "shita2-2",  "shita2-3",  "ue2-1",     "ue2-2",     "ue2-3",   "hidari1-1",
-        "hidari1-2", "hidari1-3", "migi1-1", "migi1-2",   "migi1-3",   "shita1",    "ue1",
+        "seishi1", "seishi2", "seishi3", "hidari2-1", "hidari2-2", "hidari2-3",
+        "migi2-1", "migi2-2", "migi2-3", "shita2-1",  "shita2-2",  "shita2-3",
+        "ue2-1",   "ue2-2",   "ue2-3",   "hidari1-1", "hidari1-2", "hidari1-3",
+        "migi1-1", "migi1-2", "migi1-3", "shita1",    "ue1",
     };
     const Image& image = Image::getInstance();
     std::map<std::string, int> handles;
@@ -117,7 +128,8 @@ std::map<std::string, int> handlesByFile() {
     handles["image/boss/MaskBlock50.png"] = MaskImage::getInstance().getMaskBlock50();
     unsigned type = 0;
     for (const std::string& file : dataFiles())
-        if (file.rfind("image/bullet/", 0) == 0) handles[file] = ImageBullet::getInstance().get(type++, 0);
+        if (file.rfind("image/bullet/", 0) == 0)
+            handles[file] = ImageBullet::getInstance().get(type++, 0);
     return handles;
 }
 
@@ -135,9 +147,11 @@ std::map<std::string, int> handlesByFile() {
         writeBytes(broken.string(), c.broken);
     }
     fs::create_directory(folder.path() / "PlayList");
-    fs::copy_file(audioFixture("tone_44k_stereo_cbr_id3v1.mp3"), folder.path() / "PlayList/tone.mp3");
+    fs::copy_file(audioFixture("tone_44k_stereo_cbr_id3v1.mp3"),
+                  folder.path() / "PlayList/tone.mp3");
     std::vector<std::string> problems;
-    if (chdir(folder.string().c_str()) != 0 || !ensureHeadlessPlatform()) problems.push_back("no platform");
+    if (chdir(folder.string().c_str()) != 0 || !ensureHeadlessPlatform())
+        problems.push_back("no platform");
     Clock::drive(0);
 
     testing::internal::CaptureStderr();
@@ -156,13 +170,15 @@ std::map<std::string, int> handlesByFile() {
         if ((handle == -1) != missing)
             problems.push_back(file + " has handle " + std::to_string(handle));
         std::size_t named = 0;
-        for (std::size_t at = said.find("dat/" + file); at != std::string::npos; at = said.find("dat/" + file, at + 1))
+        for (std::size_t at = said.find("dat/" + file); at != std::string::npos;
+             at = said.find("dat/" + file, at + 1))
             ++named;
         if (named != (missing ? 1u : 0u))
             problems.push_back(file + " named " + std::to_string(named) + " times on stderr");
     }
     std::fputs(said.c_str(), stderr);
-    for (const std::string& problem : problems) std::fprintf(stderr, "PROBLEM: %s\n", problem.c_str());
+    for (const std::string& problem : problems)
+        std::fprintf(stderr, "PROBLEM: %s\n", problem.c_str());
     std::fflush(nullptr);
     std::_Exit(problems.empty() ? 0 : 1);
 }
@@ -176,7 +192,8 @@ TEST_P(DamagedInstallTest, TheGamePlaysIntoTheFightWithoutWhatIsMissing) {
     EXPECT_EXIT(playOnDamagedInstall(GetParam()), testing::ExitedWithCode(0), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(EachFileMissingOrBroken, DamagedInstallTest, testing::ValuesIn(damagedInstalls()),
+INSTANTIATE_TEST_SUITE_P(EachFileMissingOrBroken, DamagedInstallTest,
+                         testing::ValuesIn(damagedInstalls()),
                          [](const testing::TestParamInfo<DataCase>& info) {
                              std::string name = info.param.name;
                              for (char& ch : name)

@@ -27,7 +27,8 @@ protected:
     };
     std::vector<Point> playerShots() const {
         std::vector<Point> points;
-        for (const Bullet& b : manager.getPlayerShot()->getBullets()) points.push_back({b.getX(), b.getY()});
+        for (const Bullet& b : manager.getPlayerShot()->getBullets())
+            points.push_back({b.getX(), b.getY()});
         return points;
     }
 };
@@ -54,7 +55,8 @@ TEST_F(BulletManagerTest, VolleyFormationsAroundThePlayer) {
         for (const Bullet& shot : shots) {
             // Moved once, 20 pixels straight up, in the call that fired it.
             EXPECT_NEAR(shot.getX(), c.beforeMove[i].x, 1e-3) << "slow " << c.slow << " shot " << i;
-            EXPECT_FLOAT_EQ(shot.getY(), c.beforeMove[i].y - 20) << "slow " << c.slow << " shot " << i;
+            EXPECT_FLOAT_EQ(shot.getY(), c.beforeMove[i].y - 20)
+                << "slow " << c.slow << " shot " << i;
             EXPECT_EQ(shot.getAngle(), kPi * -1.0f / 2.0f);
             EXPECT_EQ(shot.getSpeed(), 20.0f);
             EXPECT_EQ(shot.getType(), 0);

@@ -35,18 +35,13 @@ TEST_F(BulletTest, SurvivalBoundsAreTheWindowWidenedByTruncatedHalfCells) {
         float x, y;
         bool survives;
     } cases[] = {
-        {3, 640, 975.0f, true},     // kome 18x31: half height 15
-        {3, 640, 975.1f, false},
-        {3, -9.0f, 480, true},      // half width 9
-        {3, -9.01f, 480, false},
-        {3, 1289.0f, 480, true},
-        {3, 1289.1f, 480, false},
-        {9, 640, -28.0f, true},     // ame 30x57: 57 / 2 truncates to 28
-        {9, 640, -28.5f, false},
-        {12, 1286.0f, 480, true},   // laser 12x240
-        {12, 640, 1080.0f, true},
-        {12, 640, 1080.5f, false},
-        {0, -8.0f, -8.0f, true},    // small 16x16, corner exactly on both bounds
+        {3, 640, 975.0f, true},                           // kome 18x31: half height 15
+        {3, 640, 975.1f, false},  {3, -9.0f, 480, true},  // half width 9
+        {3, -9.01f, 480, false},  {3, 1289.0f, 480, true},
+        {3, 1289.1f, 480, false}, {9, 640, -28.0f, true},    // ame 30x57: 57 / 2 truncates to 28
+        {9, 640, -28.5f, false},  {12, 1286.0f, 480, true},  // laser 12x240
+        {12, 640, 1080.0f, true}, {12, 640, 1080.5f, false},
+        {0, -8.0f, -8.0f, true},  // small 16x16, corner exactly on both bounds
         {0, 1288.5f, 480, false},
     };
     for (const auto& c : cases) {

@@ -41,8 +41,7 @@ TEST_F(CollisionTest, HitTestByDistanceSpeedAndDirection) {
         {"flew through at 20", 0, -12, -kPi / 2, 20, true},
         {"flew past at 20, 5 aside", 5, -12, -kPi / 2, 20, false},
         {"has not reached it yet", 0, 12, -kPi / 2, 20, false},
-        {"flew through at exactly r: only the present place counts", 0, -4.95f, -kPi / 2, r,
-         false},
+        {"flew through at exactly r: only the present place counts", 0, -4.95f, -kPi / 2, r, false},
         {"flew through just faster than r", 0, -4.95f, -kPi / 2, r + 0.01f, true},
     };
     for (const auto& c : cases) {
@@ -59,7 +58,8 @@ TEST_F(CollisionTest, SteppedTestProbesEvenlyFromLastFramesPlace) {
     const struct {
         float along;
         bool hit;
-    } cases[] = {{0, true}, {r, true}, {3 * r, true}, {100, true}, {2.5f * r, false}, {4 * r, false}};
+    } cases[] = {{0, true},   {r, true},         {3 * r, true},
+                 {100, true}, {2.5f * r, false}, {4 * r, false}};
     for (const auto& c : cases) {
         const float startY = 600;
         Bullet bullet(100, startY - 100, -kPi / 2, 100, 11, 0, 0);

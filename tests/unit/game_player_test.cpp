@@ -64,8 +64,7 @@ TEST_F(PlayerTest, StopsExactlyAtTheFieldsEdges) {
     const struct {
         int key;
         float x, y;
-    } cases[] = {
-        {KeyLeft, 40, 768}, {KeyRight, 1240, 768}, {KeyUp, 640, 40}, {KeyDown, 640, 920}};
+    } cases[] = {{KeyLeft, 40, 768}, {KeyRight, 1240, 768}, {KeyUp, 640, 40}, {KeyDown, 640, 920}};
     for (const auto& c : cases) {
         Player fresh;
         holdKeys({c.key});

@@ -8,7 +8,8 @@ class ShotTest : public FightTest {
 protected:
     // Standing bullets in the middle of the window: they live until erased.
     static void append(Shot& shot, int count, int type = 0, int tag = 0) {
-        for (int i = 0; i < count; ++i) shot.getBullets().emplace_back(640, 480, 0.0f, 0.0f, type, 0, tag);
+        for (int i = 0; i < count; ++i)
+            shot.getBullets().emplace_back(640, 480, 0.0f, 0.0f, type, 0, tag);
     }
 };
 }  // namespace
@@ -30,8 +31,7 @@ TEST_F(ShotTest, LevelStepJudgesTheWeightedBulletsOfTheLastHundredUpdates) {
         {199, 0, 2},  // fewer than 200 raises
         {200, 0, 0},  // exactly 200 lowers
         {0, 100, 0},  // a tama counts twice
-        {1, 99, 2},
-        {0, 0, 2},
+        {1, 99, 2},  {0, 0, 2},
     };
     for (const auto& c : cases) {
         Shot shot;

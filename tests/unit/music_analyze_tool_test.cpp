@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <array>
@@ -25,12 +24,14 @@ ToolRun analyze(const std::string& arguments) {
     ToolRun run;
     TempFolder folder;
     const std::string errorFile = (folder.path() / "stderr").string();
-    std::string command = std::string("'") + KESTRAVA_ANALYZE_TOOL + "' " + arguments + " 2>'" + errorFile + "'";
+    std::string command =
+        std::string("'") + KESTRAVA_ANALYZE_TOOL + "' " + arguments + " 2>'" + errorFile + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     std::array<char, 4096> buffer;
     size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        run.output.append(buffer.data(), n);
     int status = pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream errors(errorFile);
@@ -64,21 +65,25 @@ std::pair<int, int> pngSize(const std::string& path) {
     unsigned char header[24] = {};
     in.read(reinterpret_cast<char*>(header), sizeof header);
     if (!in || header[1] != 'P' || header[2] != 'N' || header[3] != 'G') return {0, 0};
-    auto be32 = [&](int at) { return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]; };
+    auto be32 = [&](int at) {
+        return header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3];
+    };
     return {be32(16), be32(20)};
 }
 
 TEST(AnalyzeTool, CountsFiringFramesPerBandAndLevelAndDrawsThem) {
     TempFolder folder;
     const std::string picture = (folder.path() / "swell.png").string();
-    ToolRun run = analyze(quoted(audioFixture("swell_44k_mono.mp3")) + " --level 10 --png " + quoted(picture));
+    ToolRun run = analyze(quoted(audioFixture("swell_44k_mono.mp3")) + " --level 10 --png " +
+                          quoted(picture));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("44100 Hz, mono"), std::string::npos) << run.output;
 
     std::smatch match;
     ASSERT_TRUE(std::regex_search(run.output, match, std::regex(R"(\((\d+) sample frames\))")));
     const long trackFrames = std::stol(match[1]);
-    ASSERT_TRUE(std::regex_search(run.output, match, std::regex(R"(Analysis: (\d+) frames at 60 fps)")));
+    ASSERT_TRUE(
+        std::regex_search(run.output, match, std::regex(R"(Analysis: (\d+) frames at 60 fps)")));
     const long frames = std::stol(match[1]);
     EXPECT_EQ(frames, (trackFrames * 60 + 44099) / 44100);
 
@@ -103,7 +108,8 @@ TEST(AnalyzeTool, CountsFiringFramesPerBandAndLevelAndDrawsThem) {
 
     // A short track gets a column per frame; --width sets the columns, the margins stay.
     const std::string narrow = (folder.path() / "narrow.png").string();
-    ToolRun narrowRun = analyze(quoted(audioFixture("swell_44k_mono.mp3")) + " --png " + quoted(narrow) + " --width 40");
+    ToolRun narrowRun = analyze(quoted(audioFixture("swell_44k_mono.mp3")) + " --png " +
+                                quoted(narrow) + " --width 40");
     ASSERT_EQ(narrowRun.exitCode, 0) << narrowRun.output;
     EXPECT_EQ(width - pngSize(narrow).first, frames - 40);
     EXPECT_EQ(pngSize(narrow).second, height);
@@ -121,7 +127,8 @@ TEST(AnalyzeTool, PictureWidthFollowsTheTracksLength) {
     ASSERT_GT(frames, 3 * 800) << "the demo track is long enough to fold frames";
 
     const std::string shortPicture = (folder.path() / "short.png").string();
-    ToolRun shortRun = analyze(quoted(audioFixture("swell_44k_mono.mp3")) + " --png " + quoted(shortPicture));
+    ToolRun shortRun =
+        analyze(quoted(audioFixture("swell_44k_mono.mp3")) + " --png " + quoted(shortPicture));
     ASSERT_EQ(shortRun.exitCode, 0) << shortRun.output;
     ASSERT_TRUE(std::regex_search(shortRun.output, match, std::regex(R"(Analysis: (\d+) frames)")));
     const long shortFrames = std::stol(match[1]);
@@ -154,7 +161,8 @@ TEST(AnalyzeTool, RefusesWhatItCannotAnalyseWithAMessageAndAFailingExit) {
         {track + " " + track, 2, "unexpected argument"},
         {quoted((folder.path() / "missing.mp3").string()), 1, "missing.mp3"},
         {quoted(audioFixture("bad_png_renamed.mp3")), 1, "not MPEG audio"},
-        {track + " --png " + quoted((folder.path() / "no/such/folder.png").string()), 1, "cannot write"},
+        {track + " --png " + quoted((folder.path() / "no/such/folder.png").string()), 1,
+         "cannot write"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.arguments);
@@ -163,7 +171,8 @@ TEST(AnalyzeTool, RefusesWhatItCannotAnalyseWithAMessageAndAFailingExit) {
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
         std::istringstream lines(run.errors);
         for (std::string line; std::getline(lines, line);)
-            EXPECT_EQ(line.rfind("kestrava-analyze: ", 0), 0u) << "every message names the tool: " << line;
+            EXPECT_EQ(line.rfind("kestrava-analyze: ", 0), 0u)
+                << "every message names the tool: " << line;
     }
 }
 

@@ -44,7 +44,8 @@ std::vector<char> readBytes(const std::string& path) {
 }
 
 void writeBytes(const std::filesystem::path& path, const std::vector<char>& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 struct GoodTrack {
@@ -124,7 +125,8 @@ TEST(SoftSoundDecode, DamagedOrTruncatedTrackKeepsWhatDecodes) {
     writeBytes(folder.path() / "truncated.mp3", firstHalf);
     std::vector<char> damaged = whole;
     std::mt19937 random(3);
-    for (size_t i = whole.size() / 3; i < whole.size() / 3 + 600; ++i) damaged[i] = static_cast<char>(random());
+    for (size_t i = whole.size() / 3; i < whole.size() / 3 + 600; ++i)
+        damaged[i] = static_cast<char>(random());
     writeBytes(folder.path() / "damaged.mp3", damaged);
 
     const std::int64_t full = 66150;  // 1.5 s at 44.1 kHz
@@ -190,10 +192,12 @@ TEST(SoftSoundHandles, SamplesThatAreNotATrackAreRefused) {
         int rate, channels;
         size_t samples;
     };
-    for (Case c : {Case{0, 1, 1000}, Case{44100, 0, 1000}, Case{44100, 3, 999}, Case{44100, 2, 1001},
-                   Case{44100, 1, 255}, Case{44100, 2, 510}}) {
+    for (Case c : {Case{0, 1, 1000}, Case{44100, 0, 1000}, Case{44100, 3, 999},
+                   Case{44100, 2, 1001}, Case{44100, 1, 255}, Case{44100, 2, 510}}) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.channels << " ch, " << c.samples);
-        EXPECT_EQ(SoftSound::createFromSamples(c.rate, c.channels, std::vector<std::int16_t>(c.samples)), -1);
+        EXPECT_EQ(
+            SoftSound::createFromSamples(c.rate, c.channels, std::vector<std::int16_t>(c.samples)),
+            -1);
     }
 }
 

@@ -23,7 +23,9 @@ protected:
     MusicManager music{firstTrack()};
     EnemyManager enemies;
 
-    static std::int64_t position() { return Sound::position(Music::getInstance().getSoundHandle()); }
+    static std::int64_t position() {
+        return Sound::position(Music::getInstance().getSoundHandle());
+    }
     static std::vector<float> spectrum() {
         std::vector<float> values(SoundWave::SPECTRUM_SIZE);
         for (int i = 0; i < SoundWave::SPECTRUM_SIZE; ++i) values[i] = SoundWave::getSpectrum(i);
@@ -33,7 +35,8 @@ protected:
 }  // namespace
 
 TEST_F(MusicManagerTest, TrackStartsInTheBossesFirstFightingFrameOnly) {
-    EXPECT_GE(Music::getInstance().getSoftSoundHandle(), 0) << "the track decodes from the manager on";
+    EXPECT_GE(Music::getInstance().getSoftSoundHandle(), 0)
+        << "the track decodes from the manager on";
     EXPECT_EQ(music.getMusicNum(), 0);
     Boss& boss = *enemies.getBoss();
     while (boss.getState() != 2) {

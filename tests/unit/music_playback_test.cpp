@@ -18,7 +18,8 @@ using platform::AudioMixer;
 using platform::DecodedTrack;
 using Clock = std::chrono::steady_clock;
 
-std::shared_ptr<const DecodedTrack> makeTrack(int rate, int channels, std::vector<std::int16_t> samples) {
+std::shared_ptr<const DecodedTrack> makeTrack(int rate, int channels,
+                                              std::vector<std::int16_t> samples) {
     auto track = std::make_shared<DecodedTrack>();
     track->sampleRate = rate;
     track->channels = channels;
@@ -45,7 +46,8 @@ struct DrivenDevice {
     std::int64_t rendered = 0;
     std::vector<float> block;
 
-    DrivenDevice(int rate, int blockFrames) : mixer(rate, false), blockFrames(blockFrames), block(2 * blockFrames) {}
+    DrivenDevice(int rate, int blockFrames)
+        : mixer(rate, false), blockFrames(blockFrames), block(2 * blockFrames) {}
     Clock::time_point at(std::int64_t deviceFrame) const {
         return start + seconds(double(deviceFrame) / mixer.deviceRate());
     }
@@ -60,7 +62,8 @@ TEST(AudioMixerPosition, AdvancesAtTheTracksRateOneBlockBehindAndWrapsAtTheLoop)
         int trackRate, deviceRate;
     };
     for (Case c : {Case{44100, 44100}, Case{22050, 48000}, Case{48000, 44100}}) {
-        SCOPED_TRACE(testing::Message() << c.trackRate << " Hz track on a " << c.deviceRate << " Hz device");
+        SCOPED_TRACE(testing::Message()
+                     << c.trackRate << " Hz track on a " << c.deviceRate << " Hz device");
         DrivenDevice device(c.deviceRate, 1024);
         const int trackFrames = c.trackRate;  // a one-second loop
         device.mixer.add(1, rampTrack(c.trackRate, trackFrames));
@@ -71,7 +74,8 @@ TEST(AudioMixerPosition, AdvancesAtTheTracksRateOneBlockBehindAndWrapsAtTheLoop)
         for (std::int64_t drained : {0, 512, 1024, 5000}) {
             std::int64_t heard = device.rendered - 1024 + std::min<std::int64_t>(drained, 1024);
             double expected = std::fmod(double(heard) / c.deviceRate, 1.0) * c.trackRate;
-            std::int64_t position = device.mixer.position(1, device.at(device.rendered + drained - 1024));
+            std::int64_t position =
+                device.mixer.position(1, device.at(device.rendered + drained - 1024));
             EXPECT_NEAR(position, expected, 2) << "drained " << drained;
             EXPECT_GE(position, 0);
             EXPECT_LT(position, trackFrames);
@@ -143,7 +147,8 @@ TEST(AudioMixerRender, ResamplesLinearlyAcrossTheLoopAndFeedsMonoToBothSides) {
 TEST(AudioMixerRender, StereoKeepsItsSidesAndSoundsAddUpToFullScale) {
     DrivenDevice device(48000, 256);
     std::vector<std::int16_t> sides;
-    for (int i = 0; i < 1000; ++i) sides.insert(sides.end(), {std::int16_t(20000), std::int16_t(-20000)});
+    for (int i = 0; i < 1000; ++i)
+        sides.insert(sides.end(), {std::int16_t(20000), std::int16_t(-20000)});
     device.mixer.add(1, makeTrack(48000, 2, sides));
     device.mixer.add(2, makeTrack(48000, 2, sides));
     device.mixer.play(1, device.at(0));
@@ -167,8 +172,8 @@ TEST(SoundPlayback, RefusesInvalidHandles) {
 }
 
 TEST(SoundPlayback, PlaysInRealTimeLoopsAndOutlivesItsSoftSound) {
-    using platform::Sound;
     using platform::SoftSound;
+    using platform::Sound;
     constexpr int kRate = 22050;
     constexpr int kLoopFrames = kRate / 2;  // half a second
     int soft = SoftSound::createFromSamples(kRate, 1, steadySine(kRate, kLoopFrames, {440}));

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <vector>
-
 #include <random>
+#include <vector>
 
 #include "AudioTestSupport.h"
 #include "music/SoundWave.h"
@@ -59,16 +58,21 @@ TEST(SoftSoundSpectrum, RequestsThatCannotBeMetGiveZerosAndInvalidHandlesTouchNo
         int count;
     };
     const Case kFailures[] = {
-        {"count not a power of two", -1, 0, 1000},     {"count below 256", -1, 0, 128},
-        {"count above 16384", -1, 0, 32768},           {"count zero", -1, 0, 0},
-        {"negative first sample", -1, -1, 256},        {"only 255 samples left", -1, frames - 255, 16384},
-        {"first sample past the end", -1, frames, 256}, {"channel past the last", 1, 0, 256},
+        {"count not a power of two", -1, 0, 1000},
+        {"count below 256", -1, 0, 128},
+        {"count above 16384", -1, 0, 32768},
+        {"count zero", -1, 0, 0},
+        {"negative first sample", -1, -1, 256},
+        {"only 255 samples left", -1, frames - 255, 16384},
+        {"first sample past the end", -1, frames, 256},
+        {"channel past the last", 1, 0, 256},
         {"channel below -1", -2, 0, 256},
     };
     for (const Case& c : kFailures) {
         SCOPED_TRACE(c.what);
         int result = 0;
-        EXPECT_TRUE(allZero(spectrumOf(track.handle(), c.channel, c.first, c.count, kSize, &result)));
+        EXPECT_TRUE(
+            allZero(spectrumOf(track.handle(), c.channel, c.first, c.count, kSize, &result)));
         EXPECT_EQ(result, -1);
     }
     for (int handle : {-1, track.handle() + 1000}) {
@@ -101,7 +105,8 @@ TEST(SoftSoundSpectrum, BinsSpreadEvenlyOverTheOutputAndShortWindowsKeepTheirFre
     EXPECT_NEAR(peakIndex(full), entryOf(1000), 2);
 
     // 5000 frames left: a 4096 window, each of its 2048 bins filling 8 entries.
-    std::vector<float> nearEnd = spectrumOf(track.handle(), -1, track.frames() - 5000, 16384, kSize);
+    std::vector<float> nearEnd =
+        spectrumOf(track.handle(), -1, track.frames() - 5000, 16384, kSize);
     for (int i = 0; i < kSize; ++i) ASSERT_EQ(nearEnd[i], nearEnd[i / 8 * 8]) << i;
     EXPECT_NEAR(peakIndex(nearEnd), entryOf(1000), 8);
 
@@ -153,18 +158,21 @@ TEST(SoftSoundSpectrum, EveryEntryIsExactlyThePlainlyComputedMagnitudeOfItsBin) 
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         const std::int64_t first = 3;  // an odd start: no alignment to lean on
-        std::vector<float> got = spectrumOf(c.track->handle(), c.channel, first, c.count, c.outLength);
+        std::vector<float> got =
+            spectrumOf(c.track->handle(), c.channel, first, c.count, c.outLength);
 
         platform::FftMagnitudes& fft = platform::FftMagnitudes::forSize(c.count);
         const std::int16_t* frame = samples.data() + first * c.channels;
         for (int i = 0; i < c.count; ++i) {
             const std::int16_t* at = frame + i * c.channels;
-            fft.input()[i] = c.channels == 2 && c.channel < 0 ? float(at[0] + at[1]) * (1.0f / 65536.0f)
-                                                             : at[std::max(c.channel, 0)] * (1.0f / 32768.0f);
+            fft.input()[i] = c.channels == 2 && c.channel < 0
+                                 ? float(at[0] + at[1]) * (1.0f / 65536.0f)
+                                 : at[std::max(c.channel, 0)] * (1.0f / 32768.0f);
         }
         const float* magnitudes = fft.transform();
         const std::int64_t binCount = c.count / 2;
-        for (int i = 0; i < c.outLength; ++i) ASSERT_EQ(got[i], magnitudes[i * binCount / c.outLength]) << i;
+        for (int i = 0; i < c.outLength; ++i)
+            ASSERT_EQ(got[i], magnitudes[i * binCount / c.outLength]) << i;
     }
 }
 
@@ -186,14 +194,16 @@ constexpr std::int64_t kFrameStep = kRate / 60;
 TEST(SoundWaveAnalysis, ARisingToneCountsUpAndRepeatingTheSameMagnitudesResets) {
     resetAnalysis();
     // One second of 1 kHz growing from silence to full loudness.
-    SyntheticTrack rising(1, sineSamples(kRate, kRate, {1000}, [](std::int64_t i) { return double(i) / kRate; }));
+    SyntheticTrack rising(
+        1, sineSamples(kRate, kRate, {1000}, [](std::int64_t i) { return double(i) / kRate; }));
     const int tone = entryOf(1000);
     for (int frame = 1; frame <= 6; ++frame) {
         SoundWave::analyze(rising.handle(), frame * kFrameStep);
         EXPECT_EQ(SoundWave::getRiseCount(tone), frame);
         EXPECT_EQ(SoundWave::getRiseCount(tone + 1), frame);
     }
-    for (int b = 0; b < kSize / 2; ++b) ASSERT_EQ(SoundWave::getRiseCount(2 * b), SoundWave::getRiseCount(2 * b + 1)) << b;
+    for (int b = 0; b < kSize / 2; ++b)
+        ASSERT_EQ(SoundWave::getRiseCount(2 * b), SoundWave::getRiseCount(2 * b + 1)) << b;
 
     SoundWave::analyze(rising.handle(), 6 * kFrameStep);  // the same magnitudes again
     EXPECT_EQ(largestRiseCount(), 0);
@@ -201,7 +211,8 @@ TEST(SoundWaveAnalysis, ARisingToneCountsUpAndRepeatingTheSameMagnitudesResets) 
 
 TEST(SoundWaveAnalysis, AFallingToneNeverCounts) {
     resetAnalysis();
-    SyntheticTrack falling(1, sineSamples(kRate, kRate, {1000}, [](std::int64_t i) { return 1.0 - double(i) / kRate; }));
+    SyntheticTrack falling(1, sineSamples(kRate, kRate, {1000},
+                                          [](std::int64_t i) { return 1.0 - double(i) / kRate; }));
     SoundWave::analyze(falling.handle(), 0);  // rises once, from silence
     for (int frame = 1; frame <= 4; ++frame) {
         SoundWave::analyze(falling.handle(), frame * kFrameStep);
@@ -225,7 +236,8 @@ TEST(SoundWaveAnalysis, AFailedTrackOrPositionLeavesTheMagnitudesAndNothingRises
     SoundWave::analyze(track.handle(), 0);
     const float before = SoundWave::getSpectrum(entryOf(1000));
     ASSERT_GT(before, 0.0f);
-    for (auto [handle, position] : {std::pair{-1, std::int64_t{0}}, std::pair{track.handle(), std::int64_t{-1}}}) {
+    for (auto [handle, position] :
+         {std::pair{-1, std::int64_t{0}}, std::pair{track.handle(), std::int64_t{-1}}}) {
         SoundWave::analyze(handle, position);
         EXPECT_EQ(SoundWave::getSpectrum(entryOf(1000)), before);
         EXPECT_EQ(largestRiseCount(), 0);

@@ -54,7 +54,7 @@ TEST(MusicTrack, PlayStartsFromTheBeginningAndStopHolds) {
     EXPECT_EQ(Sound::position(music.getSoundHandle()), 0);
     music.play(0);
     SoundWave wave;
-    wave.update();  // analyses the loaded track where it plays
+    wave.update();                                     // analyses the loaded track where it plays
     EXPECT_GT(SoundWave::getSpectrum(2 * 163), 0.0f);  // 440 Hz
     music.stop(0);
     std::int64_t stopped = Sound::position(music.getSoundHandle());
@@ -70,13 +70,15 @@ TEST(MusicTrack, AnUnplayableTrackLeavesBothHandlesInvalidAndTheAnalysisStill) {
         testing::internal::CaptureStderr();
         music.loadSound(index);
         music.finishLoading();
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot use track"), std::string::npos);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot use track"),
+                  std::string::npos);
         EXPECT_EQ(music.getSoftSoundHandle(), -1);
         EXPECT_EQ(music.getSoundHandle(), -1);
         music.play(0);
         SoundWave wave;
         for (int frame = 0; frame < 3; ++frame) EXPECT_TRUE(wave.update());
-        for (int i = 0; i < SoundWave::SPECTRUM_SIZE; ++i) ASSERT_EQ(SoundWave::getRiseCount(i), 0) << i;
+        for (int i = 0; i < SoundWave::SPECTRUM_SIZE; ++i)
+            ASSERT_EQ(SoundWave::getRiseCount(i), 0) << i;
     }
 }
 

@@ -29,7 +29,9 @@ protected:
         pattern.run(routine, &enemies, player, &shot, music);
         return shot;
     }
-    static std::string at(int band, int j) { return "band " + std::to_string(band) + ", bullet " + std::to_string(j); }
+    static std::string at(int band, int j) {
+        return "band " + std::to_string(band) + ", bullet " + std::to_string(j);
+    }
 };
 constexpr double kPiD = 3.14159265358979;
 }  // namespace
@@ -41,13 +43,15 @@ TEST_F(BurstTest, RingsOfThirtyFromEveryBand) {
     for (int k = 0; k < 5; ++k)
         for (int j = 0; j < 30; ++j)
             expectMade(*bullets[static_cast<std::size_t>(k * 30 + j)],
-                       {640, -100, static_cast<float>(aim() + j * 2 * kPiD / 30), 3, 0, k, 0}, at(k, j));
+                       {640, -100, static_cast<float>(aim() + j * 2 * kPiD / 30), 3, 0, k, 0},
+                       at(k, j));
 }
 
 TEST_F(BurstTest, RingStartsStraightAtAPlayerBelowTheBoss) {
     movePlayer(KeyLeft, 20);
     const Shot shot = allBandsFire(0);
-    for (int k = 0; k < 5; ++k) EXPECT_FLOAT_EQ(bulletsOf(shot)[static_cast<std::size_t>(k * 30)]->getAngle(), kPi / 2);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_FLOAT_EQ(bulletsOf(shot)[static_cast<std::size_t>(k * 30)]->getAngle(), kPi / 2);
 }
 
 TEST_F(BurstTest, SevenWaySineFansWidenAndSlowWithTheBand) {
@@ -55,7 +59,11 @@ TEST_F(BurstTest, SevenWaySineFansWidenAndSlowWithTheBand) {
         double divisor;
         float speed;
         double outermost;  // offset of j = +-3, as published
-    } fans[] = {{450, 4, 0.2631}, {360, 3.5f, 0.3288}, {270, 3, 0.4383}, {180, 2.5f, 0.6568}, {90, 2, 1.3063}};
+    } fans[] = {{450, 4, 0.2631},
+                {360, 3.5f, 0.3288},
+                {270, 3, 0.4383},
+                {180, 2.5f, 0.6568},
+                {90, 2, 1.3063}};
     const Shot shot = allBandsFire(1);
     const auto bullets = bulletsOf(shot);
     ASSERT_EQ(bullets.size(), 35u);
@@ -63,10 +71,13 @@ TEST_F(BurstTest, SevenWaySineFansWidenAndSlowWithTheBand) {
         for (int j = -3; j <= 3; ++j) {
             const Bullet& b = *bullets[static_cast<std::size_t>(k * 7 + j + 3)];
             const double offset = 2 * kPiD * std::sin(2 * kPiD / fans[k].divisor * j);
-            expectMade(b, {640, -100, static_cast<float>(aim() + offset), fans[k].speed, 0, k, 0}, at(k, j));
+            expectMade(b, {640, -100, static_cast<float>(aim() + offset), fans[k].speed, 0, k, 0},
+                       at(k, j));
         }
-        EXPECT_NEAR(bullets[static_cast<std::size_t>(k * 7)]->getAngle() - aim(), -fans[k].outermost, 1e-4);
-        EXPECT_NEAR(bullets[static_cast<std::size_t>(k * 7 + 6)]->getAngle() - aim(), fans[k].outermost, 1e-4);
+        EXPECT_NEAR(bullets[static_cast<std::size_t>(k * 7)]->getAngle() - aim(),
+                    -fans[k].outermost, 1e-4);
+        EXPECT_NEAR(bullets[static_cast<std::size_t>(k * 7 + 6)]->getAngle() - aim(),
+                    fans[k].outermost, 1e-4);
     }
 }
 
@@ -82,13 +93,16 @@ TEST_F(BurstTest, HalfCircleFansAndHeavyShots) {
     for (int k = 0; k < 3; ++k) {
         const double step = kPiD / fans[k].n;
         for (int j = -fans[k].n / 2; j <= fans[k].n / 2 - 1; ++j, ++i)
-            expectMade(*bullets[i], {640, -100, static_cast<float>(aim() + step * j + step / 2), fans[k].speed, 0, k, 0},
+            expectMade(*bullets[i],
+                       {640, -100, static_cast<float>(aim() + step * j + step / 2), fans[k].speed,
+                        0, k, 0},
                        at(k, j));
     }
     // Band 0 runs from 15.5 steps left of the aim to 15.5 right, none on the aim line.
     EXPECT_NEAR(bullets[0]->getAngle(), aim() - 15.5 * kPiD / 32, 2e-6);
     EXPECT_NEAR(bullets[31]->getAngle(), aim() + 15.5 * kPiD / 32, 2e-6);
-    for (int k = 3; k < 5; ++k, ++i) expectMade(*bullets[i], {640, -100, static_cast<float>(aim()), 3, 10, k, 0}, at(k, 0));
+    for (int k = 3; k < 5; ++k, ++i)
+        expectMade(*bullets[i], {640, -100, static_cast<float>(aim()), 3, 10, k, 0}, at(k, 0));
 }
 
 TEST_F(BurstTest, ScatteredSingleShotsDrawTheirSpread) {
@@ -101,8 +115,10 @@ TEST_F(BurstTest, ScatteredSingleShotsDrawTheirSpread) {
     ASSERT_EQ(bullets.size(), 5u);
     const double spread[] = {-kPiD / 2, kPiD / 2, 0, -kPiD / 4, kPiD / 4};
     for (int k = 0; k < 5; ++k)
-        expectMade(*bullets[static_cast<std::size_t>(k)],
-                   {640, -100, static_cast<float>(aim() + spread[k]), static_cast<float>(5 - k), 1, k, 0}, at(k, 0));
+        expectMade(
+            *bullets[static_cast<std::size_t>(k)],
+            {640, -100, static_cast<float>(aim() + spread[k]), static_cast<float>(5 - k), 1, k, 0},
+            at(k, 0));
 }
 
 TEST_F(BurstTest, SwingingShotsFollowTheGroupsFrameCount) {
@@ -113,8 +129,9 @@ TEST_F(BurstTest, SwingingShotsFollowTheGroupsFrameCount) {
         {0, {0, 0, 0, 0, 0}},
         // Periods 180, 150, 120, 90 and 90 frames: band 4 swings with band 3.
         {45, {1, std::sin(0.6 * kPiD), std::sin(0.75 * kPiD), 0, 0}},
-        {100, {std::sin(kPiD * 100 / 90), std::sin(kPiD * 100 / 75), std::sin(kPiD * 100 / 60),
-               std::sin(kPiD * 100 / 45), std::sin(kPiD * 100 / 45)}},
+        {100,
+         {std::sin(kPiD * 100 / 90), std::sin(kPiD * 100 / 75), std::sin(kPiD * 100 / 60),
+          std::sin(kPiD * 100 / 45), std::sin(kPiD * 100 / 45)}},
     };
     for (const auto& c : cases) {
         Shot shot = groupAfter(c.frame);
@@ -123,7 +140,8 @@ TEST_F(BurstTest, SwingingShotsFollowTheGroupsFrameCount) {
         const auto bullets = bulletsOf(shot);
         ASSERT_EQ(bullets.size(), 5u) << "frame " << c.frame;
         for (int k = 0; k < 5; ++k)
-            expectMade(*bullets[static_cast<std::size_t>(k)], {640, -100, static_cast<float>(aim() + c.offsets[k]), 3, 0, k, 0},
+            expectMade(*bullets[static_cast<std::size_t>(k)],
+                       {640, -100, static_cast<float>(aim() + c.offsets[k]), 3, 0, k, 0},
                        "frame " + std::to_string(c.frame) + ", " + at(k, 0));
     }
 }

@@ -15,10 +15,12 @@ constexpr int kRate = 44100;
 // one window per amplitude step: silence, then louder and louder.
 int risingToneInBandTwo() {
     constexpr int kSteps = 17;
-    std::vector<std::int16_t> samples(static_cast<std::size_t>(SoundWave::SPECTRUM_SIZE) * (kSteps + 1));
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(SoundWave::SPECTRUM_SIZE) *
+                                      (kSteps + 1));
     const std::int16_t cycle[4] = {0, 1, 0, -1};
     for (std::size_t i = 0; i < samples.size(); ++i)
-        samples[i] = static_cast<std::int16_t>(cycle[i % 4] * 1500 * static_cast<int>(i / SoundWave::SPECTRUM_SIZE));
+        samples[i] = static_cast<std::int16_t>(cycle[i % 4] * 1500 *
+                                               static_cast<int>(i / SoundWave::SPECTRUM_SIZE));
     return SoftSound::createFromSamples(kRate, 1, std::move(samples));
 }
 
@@ -64,10 +66,10 @@ TEST_F(PatternDispatchTest, TriggerIsTheBaseLessTheGroupsLevel) {
         int level;
         std::vector<int> bands;
     } cases[] = {
-        {0, 1, {}},             // all counters 0, trigger 14
+        {0, 1, {}},                // all counters 0, trigger 14
         {0, 15, {0, 1, 2, 3, 4}},  // trigger 0: every band has an entry that did not rise
-        {0, 16, {}},            // a negative trigger never matches
-        {15, 0, {2}},           // exactly 15 rises
+        {0, 16, {}},               // a negative trigger never matches
+        {15, 0, {2}},              // exactly 15 rises
         {14, 0, {}},
         {16, 0, {}},
         {13, 2, {2}},
@@ -133,8 +135,10 @@ TEST_F(PatternDispatchTest, EdgeCasesOfTheTriggerThroughTheFirstStagesRings) {
     std::map<int, std::vector<Made>> burstOfBand;
     for (const auto& c : cases) {
         // Fifteen rises: the trigger value of a fresh group.
-        if (c.risingBins.empty()) analyseSilence();
-        else analyseRisingBins(c.risingBins, 15);
+        if (c.risingBins.empty())
+            analyseSilence();
+        else
+            analyseRisingBins(c.risingBins, 15);
         Shot shot = groupAfter(c.groupFrames);
         pattern.fire(&enemies, player, &shot, music);
         std::vector<int> colours;
@@ -160,8 +164,10 @@ TEST_F(PatternDispatchTest, StageZeroRunsOnlyTheRings) {
     });
     ASSERT_EQ(boss().getStage(), 0);
     for (int level : {0, 3, 15}) {
-        if (level == 15) analyseSilence();
-        else analyseFiringBands({3}, level);
+        if (level == 15)
+            analyseSilence();
+        else
+            analyseFiringBands({3}, level);
         Shot shot = groupAfter(level == 0 ? 0 : 100 * level);
         ASSERT_EQ(shot.getLevel(), level);
         pattern.fire(&enemies, player, &shot, music);

@@ -51,9 +51,12 @@ TEST_F(EmitterTest, EmittersBrakeToAStopThenLaunchGlowingStreams) {
                 }
         }
         // Band 2 fires while its emitter still moves, bands 1 and 2 together once stopped.
-        if (frame == 100 || frame == 140) analyseFiringBands({frame == 100 ? 2 : 3}, shot.getLevel());
-        else if (frame == 150) analyseFiringBands({1, 2}, shot.getLevel());
-        else analyseSilence();
+        if (frame == 100 || frame == 140)
+            analyseFiringBands({frame == 100 ? 2 : 3}, shot.getLevel());
+        else if (frame == 150)
+            analyseFiringBands({1, 2}, shot.getLevel());
+        else
+            analyseSilence();
 
         pattern.run(4, &enemies, player, &shot, music);
 
@@ -63,7 +66,8 @@ TEST_F(EmitterTest, EmittersBrakeToAStopThenLaunchGlowingStreams) {
             ASSERT_EQ(bullets.size(), 5u);
             for (int e = 0; e < 5; ++e)  // already braked from 4.5
                 expectMade(*bullets[static_cast<std::size_t>(e)],
-                           {640, bossY, kPi / 2 + static_cast<float>(e - 2), 4, 0, e, e}, "emitter " + std::to_string(e));
+                           {640, bossY, kPi / 2 + static_cast<float>(e - 2), 4, 0, e, e},
+                           "emitter " + std::to_string(e));
         }
         const float speed = frame < 120 ? static_cast<float>(4 - frame / 30) : 0.0f;
         for (int e = 0; e < 5; ++e) {
@@ -84,7 +88,8 @@ TEST_F(EmitterTest, EmittersBrakeToAStopThenLaunchGlowingStreams) {
                 EXPECT_EQ(b.getCount(), frame - 150);
                 expectMade(b,
                            {emitter.getX(), emitter.getY(),
-                            std::atan2(768 - emitter.getY(), 640 - emitter.getX()), 0, 0, b.getColor(), kLauncher},
+                            std::atan2(768 - emitter.getY(), 640 - emitter.getX()), 0, 0,
+                            b.getColor(), kLauncher},
                            when);
             }
         }
@@ -111,12 +116,14 @@ TEST_F(EmitterTest, EmittersBrakeToAStopThenLaunchGlowingStreams) {
             if (b.getTag() == kStream && b.getColor() == band) stream.push_back(&b);
         ASSERT_EQ(stream.size(), 20u);
         for (std::size_t i = 1; i < stream.size(); ++i)
-            EXPECT_NEAR(std::hypot(stream[i]->getX() - stream[i - 1]->getX(), stream[i]->getY() - stream[i - 1]->getY()), 6,
-                        1e-3);
+            EXPECT_NEAR(std::hypot(stream[i]->getX() - stream[i - 1]->getX(),
+                                   stream[i]->getY() - stream[i - 1]->getY()),
+                        6, 1e-3);
     }
     // The figures count each launcher and its stream for its band, the emitters for none.
     const std::int64_t made[BandTally::SOURCES] = {0, 21, 21, 0, 0, 5};
-    for (int s = 0; s < BandTally::SOURCES; ++s) EXPECT_EQ(BandTally::get(s) - tallyBefore[s], made[s]) << "source " << s;
+    for (int s = 0; s < BandTally::SOURCES; ++s)
+        EXPECT_EQ(BandTally::get(s) - tallyBefore[s], made[s]) << "source " << s;
 }
 
 TEST_F(EmitterTest, ProximityBurstsWithinTwoHundredPixels) {
@@ -125,10 +132,10 @@ TEST_F(EmitterTest, ProximityBurstsWithinTwoHundredPixels) {
     analyseSilence();
     Shot shot;  // level 0: no band fires
     auto& bullets = shot.getBullets();
-    bullets.emplace_back(940.0f, 608.0f, 0.0f, 3.0f, 10, 1, 0);   // exactly 200 away
-    bullets.emplace_back(820.0f, 568.1f, 0.0f, 3.0f, 10, 2, 0);   // 199.9
-    bullets.emplace_back(880.0f, 700.0f, 0.0f, 3.0f, 10, 3, 0);   // 90.7, right after a burst
-    bullets.emplace_back(820.0f, 760.0f, 0.0f, 2.0f, 0, 0, 1);    // a fragment never bursts
+    bullets.emplace_back(940.0f, 608.0f, 0.0f, 3.0f, 10, 1, 0);  // exactly 200 away
+    bullets.emplace_back(820.0f, 568.1f, 0.0f, 3.0f, 10, 2, 0);  // 199.9
+    bullets.emplace_back(880.0f, 700.0f, 0.0f, 3.0f, 10, 3, 0);  // 90.7, right after a burst
+    bullets.emplace_back(820.0f, 760.0f, 0.0f, 2.0f, 0, 0, 1);   // a fragment never bursts
     scriptDraws({});
     pattern.run(6, &enemies, player, &shot, music);
     EXPECT_TRUE(ranges.empty());
@@ -143,7 +150,8 @@ TEST_F(EmitterTest, ProximityBurstsWithinTwoHundredPixels) {
     for (int burst = 0; burst < 2; ++burst)
         for (int n = 0; n < 6; ++n)
             expectMade(*after[static_cast<std::size_t>(2 + burst * 6 + n)],
-                       {burstAt[burst][0], burstAt[burst][1], aim + static_cast<float>(n) * kPi / 3, 2, 0, 0, 1},
+                       {burstAt[burst][0], burstAt[burst][1], aim + static_cast<float>(n) * kPi / 3,
+                        2, 0, 0, 1},
                        "burst " + std::to_string(burst) + ", fragment " + std::to_string(n));
 }
 
@@ -157,8 +165,8 @@ TEST_F(EmitterTest, HeavyShotsSpreadByBandAndBurstOnTheFrameTheyComeClose) {
     const float spread[] = {-kPi / 4, kPi / 2, 0, -kPi / 2, kPi / 2};
     ASSERT_EQ(crowd.getBullets().size(), 5u);
     for (int k = 0; k < 5; ++k)
-        expectMade(*bulletsOf(crowd)[static_cast<std::size_t>(k)], {640, -100, kPi / 2 + spread[k], 3, 10, k, 0},
-                   "band " + std::to_string(k));
+        expectMade(*bulletsOf(crowd)[static_cast<std::size_t>(k)],
+                   {640, -100, kPi / 2 + spread[k], 3, 10, k, 0}, "band " + std::to_string(k));
 
     // One heavy shot straight down at 3 a frame: 202 pixels away after 222 moves, 199 after 223.
     Shot shot;
@@ -200,16 +208,20 @@ TEST_F(EmitterTest, StreamsAndFragmentsShowOnScreen) {
     updateUntilFighting(boss());
     Shot streams;
     for (int frame = 0; frame <= 150; ++frame) {
-        if (frame >= 120 && frame % 4 == 0) analyseFiringBands({0, 1, 2, 3, 4}, streams.getLevel());
-        else analyseSilence();
+        if (frame >= 120 && frame % 4 == 0)
+            analyseFiringBands({0, 1, 2, 3, 4}, streams.getLevel());
+        else
+            analyseSilence();
         pattern.run(4, &enemies, player, &streams, music);
         streams.update();
     }
     Shot bursts;
     Random::seed(5);
     for (int frame = 0; frame <= 300; ++frame) {
-        if (frame % 20 == 0 && frame < 200) analyseFiringBands({0, 1, 2, 3, 4}, bursts.getLevel());
-        else analyseSilence();
+        if (frame % 20 == 0 && frame < 200)
+            analyseFiringBands({0, 1, 2, 3, 4}, bursts.getLevel());
+        else
+            analyseSilence();
         pattern.run(6, &enemies, player, &bursts, music);
         bursts.update();
     }
@@ -221,8 +233,9 @@ TEST_F(EmitterTest, StreamsAndFragmentsShowOnScreen) {
         shot->draw();
         const auto pixels = screen();
         if (const char* folder = std::getenv("KESTRAVA_SHOTS"))
-            Graphics::savePng(std::string(folder) + (shot == &streams ? "/emitters.png" : "/proximity.png"),
-                              pixels.data(), kWidth, kHeight);
+            Graphics::savePng(
+                std::string(folder) + (shot == &streams ? "/emitters.png" : "/proximity.png"),
+                pixels.data(), kWidth, kHeight);
         // Every stream bullet and fragment on screen is drawn where it is.
         int shown = 0, onScreen = 0;
         for (const Bullet& b : shot->getBullets()) {

@@ -13,16 +13,19 @@ using platform::Sound;
 // Driving must come before the process's first sound, so this test only runs in a
 // process of its own (as CTest runs every test); elsewhere it skips.
 TEST(SoundDrivenByFrames, PositionsMoveExactlyOneFramesWorthPerFrameAndNeverByThemselves) {
-    if (!Sound::driveByFrames()) GTEST_SKIP() << "the audio device was opened earlier in this process";
+    if (!Sound::driveByFrames())
+        GTEST_SKIP() << "the audio device was opened earlier in this process";
 
     struct Case {
         int rate;
         int loopFrames;
     };
-    const Case cases[] = {{44100, 44100 * 2}, {48000, 48000}, {22050, 22050 / 3}};  // 735, 800, 367.5 a frame
+    const Case cases[] = {
+        {44100, 44100 * 2}, {48000, 48000}, {22050, 22050 / 3}};  // 735, 800, 367.5 a frame
     int sounds[3];
     for (int i = 0; i < 3; ++i) {
-        int soft = SoftSound::createFromSamples(cases[i].rate, 1, steadySine(cases[i].rate, cases[i].loopFrames, {440}));
+        int soft = SoftSound::createFromSamples(
+            cases[i].rate, 1, steadySine(cases[i].rate, cases[i].loopFrames, {440}));
         sounds[i] = Sound::createFromSoftSound(soft, 3);
         ASSERT_GE(sounds[i], 0);
     }
@@ -38,7 +41,8 @@ TEST(SoundDrivenByFrames, PositionsMoveExactlyOneFramesWorthPerFrameAndNeverByTh
     for (int frame = 3; frame < 200; ++frame) Sound::advanceFrame();
     for (int i = 0; i < 3; ++i) {
         const std::int64_t framesPlayed = 200 - i;
-        EXPECT_EQ(Sound::position(sounds[i]), framesPlayed * cases[i].rate / 60 % cases[i].loopFrames)
+        EXPECT_EQ(Sound::position(sounds[i]),
+                  framesPlayed * cases[i].rate / 60 % cases[i].loopFrames)
             << cases[i].rate << " Hz";
     }
 

@@ -137,9 +137,7 @@ TEST_F(GraphicsTest, RotatedDrawTurnsClockwiseAboutTheCentre) {
         ASSERT_EQ(
             Graphics::drawRotatedImage(100.f, 100.f, c.scale, c.angle, handle, true, c.mirror), 0);
         const auto pixels = screen();
-        auto at = [&](int x, int y) {
-            return static_cast<int>(rgbAt(pixels, x, y));
-        };
+        auto at = [&](int x, int y) { return static_cast<int>(rgbAt(pixels, x, y)); };
         const int reach = static_cast<int>(5 * c.scale);
         EXPECT_EQ(at(100, 100 - reach), c.topColor);
         EXPECT_EQ(at(100, 100 + reach), c.bottomColor);
@@ -253,14 +251,15 @@ TEST_F(GraphicsTest, OpaquePicturesDrawAsIfBlended) {
     constexpr std::uint32_t kColour = 0xFF336699u;
     const int opaque = Graphics::loadImage(writeSolidPng(file("opaque.png"), 8, 8, kColour));
     // The same picture with one clear corner takes the blending path.
-    const int blended = Graphics::loadImage(writePng(file("corner.png"), 8, 8, [](int x, int y) {
-        return x == 0 && y == 0 ? 0u : kColour;
-    }));
+    const int blended = Graphics::loadImage(writePng(
+        file("corner.png"), 8, 8, [](int x, int y) { return x == 0 && y == 0 ? 0u : kColour; }));
     ASSERT_GE(opaque, 0);
     ASSERT_GE(blended, 0);
     const struct {
         int mode, param;
-    } cases[] = {{platform::BlendNone, 0}, {platform::BlendAlpha, 255}, {platform::BlendAlpha, 128},
+    } cases[] = {{platform::BlendNone, 0},
+                 {platform::BlendAlpha, 255},
+                 {platform::BlendAlpha, 128},
                  {platform::BlendAdd, 200}};
     int x = 0;
     for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <set>
 
+#include "HeadlessPlatform.h"
 #include "app/Keyboard.h"
 #include "platform/input/JoypadDevice.h"
 #include "platform/input/KeyCode.h"
@@ -10,7 +11,6 @@
 #include "platform/input/KeyboardDevice.h"
 #include "platform/input/VirtualJoypad.h"
 #include "platform/video/Window.h"
-#include "HeadlessPlatform.h"
 
 using platform::KeyCodeTable;
 
@@ -174,8 +174,8 @@ TEST_F(JoypadDeviceTest, HatStickAndButtonsSetTheirBits) {
         int bits;
     } cases[] = {
         {"hat down", [] { Pad::setHat(0, Pad::kHatDown); }, [] { Pad::setHat(0, 0); }, 1 << 0},
-        {"hat up-left", [] { Pad::setHat(0, Pad::kHatUp | Pad::kHatLeft); }, [] { Pad::setHat(0, 0); },
-         (1 << 3) | (1 << 1)},
+        {"hat up-left", [] { Pad::setHat(0, Pad::kHatUp | Pad::kHatLeft); },
+         [] { Pad::setHat(0, 0); }, (1 << 3) | (1 << 1)},
         {"stick right", [] { Pad::setAxis(0, 30000); }, [] { Pad::setAxis(0, 0); }, 1 << 2},
         {"stick up", [] { Pad::setAxis(1, -30000); }, [] { Pad::setAxis(1, 0); }, 1 << 3},
         {"stick resting off centre", [] { Pad::setAxis(0, -6000); }, [] { Pad::setAxis(0, 0); }, 0},

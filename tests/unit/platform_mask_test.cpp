@@ -171,8 +171,10 @@ TEST_F(MaskTest, BadMasksAreRefused) {
 
 // Positions near the int limits clip like any other: nothing wraps round onto the screen.
 TEST_F(MaskTest, MasksPlacedNearTheIntLimitsClipWithoutWrapping) {
-    const int wide = MaskScreen::loadMask(writeSolidPng((folder.path() / "wide.png").string(), 8192, 2, kWhite));
-    const int tall = MaskScreen::loadMask(writeSolidPng((folder.path() / "tall.png").string(), 2, 8192, kWhite));
+    const int wide =
+        MaskScreen::loadMask(writeSolidPng((folder.path() / "wide.png").string(), 8192, 2, kWhite));
+    const int tall =
+        MaskScreen::loadMask(writeSolidPng((folder.path() / "tall.png").string(), 2, 8192, kWhite));
     const int block = solidMask("block.png", kWhite);
     ASSERT_GE(wide, 0);
     ASSERT_GE(tall, 0);
@@ -190,9 +192,9 @@ TEST_F(MaskTest, MasksPlacedNearTheIntLimitsClipWithoutWrapping) {
         {INT_MIN, INT_MIN, wide, 0},
         {INT_MAX - 5, INT_MIN + 5, tall, 0},
         {INT_MIN + 5, INT_MAX - 5, wide, 0},
-        {-8191, 10, wide, 2},          // its last column is the screen's first
+        {-8191, 10, wide, 2},  // its last column is the screen's first
         {10, -8191, tall, 2},
-        {-3000, 10, wide, 1280 * 2},   // wider than the screen on both sides
+        {-3000, 10, wide, 1280 * 2},  // wider than the screen on both sides
         {1279, 959, block, 1},
     };
     for (const auto& c : cases) {
@@ -202,8 +204,9 @@ TEST_F(MaskTest, MasksPlacedNearTheIntLimitsClipWithoutWrapping) {
         EXPECT_EQ(MaskScreen::drawMask(c.x, c.y, c.mask, platform::MaskCopyAll), 0);
         fillRed();
         const auto pixels = screen();
-        const auto kept = std::count_if(pixels.begin(), pixels.end(),
-                                        [](std::uint32_t argb) { return (argb & 0xFFFFFF) == kBlue; });
+        const auto kept = std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t argb) {
+            return (argb & 0xFFFFFF) == kBlue;
+        });
         EXPECT_EQ(kept, c.covered);
         MaskScreen::setEnabled(false);
     }

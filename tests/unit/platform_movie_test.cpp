@@ -90,9 +90,8 @@ TEST_F(MovieTest, LoopFollowsDrivenTimeAndWraps) {
         int elapsedMs;
         int frame;
     } cases[] = {
-        {0, 0},     {99, 0},      {100, 1},      {250, 2},      {799, 7},   {800, 0},
-        {1000, 2},  {1650, 0},    {2390, 7},     {300, 3},      {123456, 2}, {700, 7},
-        {1200, 4},  {1000370, 3},
+        {0, 0},    {99, 0},   {100, 1}, {250, 2},    {799, 7}, {800, 0},  {1000, 2},
+        {1650, 0}, {2390, 7}, {300, 3}, {123456, 2}, {700, 7}, {1200, 4}, {1000370, 3},
     };
     for (const auto& c : cases) {
         Clock::drive(5000 + c.elapsedMs);
@@ -172,14 +171,15 @@ TEST_F(MovieTest, BrokenMoviesGiveMinusOne) {
                                           good.end());
     // The good movie with its identification header replaced.
     auto withIdentification = [&](const std::vector<unsigned char>& header) {
-        const std::uint32_t serial = good[14] | good[15] << 8 | good[16] << 16 |
-                                     static_cast<std::uint32_t>(good[17]) << 24;
+        const std::uint32_t serial =
+            good[14] | good[15] << 8 | good[16] << 16 | static_cast<std::uint32_t>(good[17]) << 24;
         std::vector<unsigned char> bytes = oggPage(serial, true, header);
         bytes.insert(bytes.end(), rest.begin(), rest.end());
         return bytes;
     };
     auto cut = [&](std::size_t length) {
-        return std::vector<unsigned char>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
+        return std::vector<unsigned char>(good.begin(),
+                                          good.begin() + static_cast<std::ptrdiff_t>(length));
     };
     std::mt19937 random(7);
     std::vector<unsigned char> noise(4096);

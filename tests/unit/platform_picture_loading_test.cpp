@@ -53,11 +53,12 @@ TEST_F(PictureLoading, DamagedOrForeignFilesFailAtOnceWithOneLine) {
         const char* file;
         const char* reason;
     } kBad[] = {
-        {"bad_chunk_past_end.png", "runs past the end"},  // used to loop for ever inside the decoder
+        {"bad_chunk_past_end.png",
+         "runs past the end"},  // used to loop for ever inside the decoder
         {"bad_truncated.png", "runs past the end"},
         {"bad_no_end.png", "ends before the picture does"},
         {"bad_crc.png", "checksum is wrong"},
-        {"bad_huge_header.png", "100000x100000"},        // refused before any allocation
+        {"bad_huge_header.png", "100000x100000"},  // refused before any allocation
         {"bad_jpeg_named.png", "not a PNG"},
         {"bad_svg_named.png", "not a PNG"},
         {"bad_empty.png", "not a PNG"},
@@ -87,15 +88,18 @@ TEST_F(PictureLoading, CellCountsThatOverflowAnIntAreRefused) {
     const struct {
         int count, xCount, yCount, cellWidth, cellHeight;
     } kCases[] = {
-        {4, 65536, 65536, 1, 1},    // xCount * yCount wraps to 0
-        {1, 2, 1, INT_MAX, 1},      // xCount * cellWidth wraps negative
+        {4, 65536, 65536, 1, 1},  // xCount * yCount wraps to 0
+        {1, 2, 1, INT_MAX, 1},    // xCount * cellWidth wraps negative
         {1, 1, 2, 1, INT_MAX / 2 + 1},
     };
     for (const auto& c : kCases) {
         int handles[4] = {0, 0, 0, 0};
-        EXPECT_EQ(Graphics::loadDividedImage(path, c.count, c.xCount, c.yCount, c.cellWidth, c.cellHeight, handles), -1);
+        EXPECT_EQ(Graphics::loadDividedImage(path, c.count, c.xCount, c.yCount, c.cellWidth,
+                                             c.cellHeight, handles),
+                  -1);
         EXPECT_EQ(handles[0], -1);
     }
     int handles[4];
-    EXPECT_EQ(Graphics::loadDividedImage(path, 4, 2, 2, 2, 1, handles), 0) << "a sound division still works";
+    EXPECT_EQ(Graphics::loadDividedImage(path, 4, 2, 2, 2, 1, handles), 0)
+        << "a sound division still works";
 }

@@ -33,7 +33,8 @@ Loaded load(const std::string& path) {
     int height = 0;
     if (loaded.handle >= 0 && Graphics::getImageSize(loaded.handle, &width, &height) == 0) {
         loaded.pixels.resize(static_cast<std::size_t>(width) * height);
-        Graphics::readImagePixels(loaded.handle, loaded.pixels.data(), static_cast<int>(loaded.pixels.size()));
+        Graphics::readImagePixels(loaded.handle, loaded.pixels.data(),
+                                  static_cast<int>(loaded.pixels.size()));
     }
     return loaded;
 }
@@ -44,7 +45,7 @@ class StartupPreloading : public HeadlessPlatformTest {};
 
 TEST_F(StartupPreloading, LoadsGiveWhatTheFileGivesInAnyOrder) {
     const std::vector<std::string> files = {
-        pictureFixture("valid_palette.png"), pictureFixture("bad_crc.png"),
+        pictureFixture("valid_palette.png"),   pictureFixture("bad_crc.png"),
         pictureFixture("no_such_picture.png"), pictureFixture("valid_rgb16.png"),
         pictureFixture("valid_grey.png"),
     };

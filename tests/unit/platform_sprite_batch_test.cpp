@@ -56,9 +56,8 @@ TEST_F(SpriteBatchTest, PackedPicturesNeverShowTheirNeighbours) {
     const int red = Graphics::loadImage(writeSolidPng(file("red.png"), 4, 4, 0xFFFF0000u));
     const int blue = Graphics::loadImage(writeSolidPng(file("blue.png"), 4, 4, 0xFF0000FFu));
     int cells[2];
-    ASSERT_EQ(Graphics::loadDividedImage(
-                  writeSolidPng(file("sheet.png"), 8, 4, 0xFFFFFFFFu),
-                  2, 2, 1, 4, 4, cells),
+    ASSERT_EQ(Graphics::loadDividedImage(writeSolidPng(file("sheet.png"), 8, 4, 0xFFFFFFFFu), 2, 2,
+                                         1, 4, 4, cells),
               0);
     ASSERT_GE(red, 0);
     ASSERT_GE(blue, 0);
@@ -102,21 +101,16 @@ TEST_F(SpriteBatchTest, DrawingKeepsTheOrderItWasAskedIn) {
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {{Red, Blue}, 0x0000FF},
-        {{Blue, Red}, 0xFF0000},
-        {{Red, Blue, Red}, 0xFF0000},
-        {{Red, Fill}, 0x00FF00},
-        {{Fill, Red}, 0xFF0000},
-        {{Red, Image}, 0x0000FF},
-        {{Image, Red}, 0xFF0000},
-        {{Blue, RedGlow}, 0xFF00FF},
-        {{RedGlow, Blue}, 0x0000FF},
+        {{Red, Blue}, 0x0000FF},  {{Blue, Red}, 0xFF0000},     {{Red, Blue, Red}, 0xFF0000},
+        {{Red, Fill}, 0x00FF00},  {{Fill, Red}, 0xFF0000},     {{Red, Image}, 0x0000FF},
+        {{Image, Red}, 0xFF0000}, {{Blue, RedGlow}, 0xFF00FF}, {{RedGlow, Blue}, 0x0000FF},
     };
     for (const Case& c : cases) {
         platform::Window::clear();
         for (Step step : c.steps) {
             Graphics::setBlendMode(step == RedGlow ? platform::BlendAdd : platform::BlendNone, 255);
-            if (step == Red || step == RedGlow) Graphics::drawRotatedImage(50.f, 50.f, 1.0, 0.0, red, true);
+            if (step == Red || step == RedGlow)
+                Graphics::drawRotatedImage(50.f, 50.f, 1.0, 0.0, red, true);
             if (step == Blue) Graphics::drawRotatedImage(50.f, 50.f, 1.0, 0.0, blue, true);
             if (step == Fill) Graphics::fillRect(40, 40, 60, 60, 0x00FF00);
             if (step == Image) Graphics::drawImage(45, 45, blue, true);
@@ -131,8 +125,8 @@ TEST_F(SpriteBatchTest, DrawingKeepsTheOrderItWasAskedIn) {
 // scaled, mirrored, filtered or blended.
 TEST_F(SpriteBatchTest, LeavingOutTheTransparentBorderChangesNoPixel) {
     // A soft-edged gradient inside a 24 x 18 picture whose border is transparent white.
-    const int soft = Graphics::loadImage(
-        writePng(file("soft.png"), 24, 18, [](int x, int y) -> std::uint32_t {
+    const int soft =
+        Graphics::loadImage(writePng(file("soft.png"), 24, 18, [](int x, int y) -> std::uint32_t {
             if (x < 6 || x > 16 || y < 4 || y > 12) return 0x00FFFFFFu;
             const std::uint32_t alpha = (x == 6 || x == 16 || y == 4 || y == 12) ? 0x60u : 0xFFu;
             return alpha << 24 | static_cast<std::uint32_t>(x * 10) << 16 |

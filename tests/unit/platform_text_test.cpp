@@ -3,11 +3,11 @@
 #include <string>
 
 #include "HeadlessPlatform.h"
-#include "platform/video/Graphics.h"
 #include "platform/text/ScreenLog.h"
 #include "platform/text/Text.h"
 #include "platform/text/TextCache.h"
 #include "platform/text/Utf8Repair.h"
+#include "platform/video/Graphics.h"
 #include "platform/video/Window.h"
 
 using platform::Text;

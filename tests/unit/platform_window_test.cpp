@@ -5,9 +5,9 @@
 
 #include "HeadlessPlatform.h"
 #include "TempFolder.h"
+#include "platform/text/Text.h"
 #include "platform/video/Graphics.h"
 #include "platform/video/MaskScreen.h"
-#include "platform/text/Text.h"
 #include "platform/video/Window.h"
 
 using platform::Graphics;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cmath>
@@ -26,7 +25,8 @@ protected:
         int w = 0, h = 0;
         EXPECT_EQ(Graphics::getImageSize(handle, &w, &h), 0);
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
-        EXPECT_EQ(Graphics::readImagePixels(handle, pixels.data(), static_cast<int>(pixels.size())), 0);
+        EXPECT_EQ(Graphics::readImagePixels(handle, pixels.data(), static_cast<int>(pixels.size())),
+                  0);
         return pixels;
     }
 };
@@ -34,7 +34,8 @@ protected:
 
 TEST_F(CatalogueTest, EveryShippedPictureLoads) {
     const Image& image = Image::getInstance();
-    for (int i = 0; i < Image::kPlayerFrames; ++i) EXPECT_GE(image.getPlayer(i), 0) << "player frame " << i;
+    for (int i = 0; i < Image::kPlayerFrames; ++i)
+        EXPECT_GE(image.getPlayer(i), 0) << "player frame " << i;
     for (int handle : {image.getTitle(), image.getBoss(), image.getBossHp(), image.getBossHpRing(),
                        image.getHitMark()})
         EXPECT_GE(handle, 0);
@@ -51,7 +52,8 @@ TEST_F(CatalogueTest, BulletCellsHaveTheirTypesSizes) {
         const wh_t& size = bullets.getSize(type);
         for (unsigned color = 0; color < ImageBullet::kColorCount; ++color) {
             int w = 0, h = 0;
-            ASSERT_EQ(Graphics::getImageSize(bullets.get(type, color), &w, &h), 0) << type << "/" << color;
+            ASSERT_EQ(Graphics::getImageSize(bullets.get(type, color), &w, &h), 0)
+                << type << "/" << color;
             EXPECT_EQ(w, size.w);
             EXPECT_EQ(h, size.h);
         }
@@ -112,7 +114,7 @@ TEST_F(CatalogueTest, MaskBlockCutsANotchIntoTheHpRing) {
         return redOf(pixel) + greenOf(pixel) + blueOf(pixel);
     };
     const float pi = 3.1415927f;
-    EXPECT_GT(brightness(0), 150);          // right of the ring: drawn
-    EXPECT_GT(brightness(pi / 2), 150);     // bottom: drawn
-    EXPECT_EQ(brightness(pi), 0);           // left, under the block: cut out
+    EXPECT_GT(brightness(0), 150);       // right of the ring: drawn
+    EXPECT_GT(brightness(pi / 2), 150);  // bottom: drawn
+    EXPECT_EQ(brightness(pi), 0);        // left, under the block: cut out
 }

@@ -45,8 +45,8 @@ TEST_F(StartupLoadTest, ARequestToCloseStopsTheLoadingBeforeTheNextPicture) {
 
 TEST_F(StartupLoadTest, WithoutARequestEveryPictureIsTried) {
     TempFolder folder;
-    const std::string picture = writeSolidPng(
-        (folder.path() / "p.png").string(), 2, 2, 0xFF00FF00u);
+    const std::string picture =
+        writeSolidPng((folder.path() / "p.png").string(), 2, 2, 0xFF00FF00u);
     int handles[] = {7, 7, 7};
     EXPECT_TRUE(StartupLoad::run({{&handles[0], picture},
                                   {&handles[1], (folder.path() / "missing.png").string()},

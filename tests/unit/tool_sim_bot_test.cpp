@@ -68,7 +68,8 @@ TEST_F(SimBotTest, StepsAsideFromABulletThatWouldHitAStandingPlayer) {
     };
     for (const auto& c : cases) {
         for (bool withBot : {false, true}) {
-            SCOPED_TRACE(std::string("a bullet from ") + c.from + (withBot ? ", the bot playing" : ", nobody playing"));
+            SCOPED_TRACE(std::string("a bullet from ") + c.from +
+                         (withBot ? ", the bot playing" : ", nobody playing"));
             Bot bot;
             GameScene& game = newFight(withBot ? &bot : nullptr);
             auto player = game.getPlayer();

@@ -8,11 +8,12 @@
 namespace {
 
 // The shortest of the shipped tracks' games: the bot loses its last life in stage 2.
-const std::string kTrack = quoted(std::string(KESTRAVA_SOURCE_DIR) + "/PlayList/03 Overdrive Bloom.mp3");
+const std::string kTrack =
+    quoted(std::string(KESTRAVA_SOURCE_DIR) + "/PlayList/03 Overdrive Bloom.mp3");
 
 ToolRun simulate(const std::string& arguments) {
-    return runTool("cd " + quoted(KESTRAVA_SOURCE_DIR) + " && " + quoted(KESTRAVA_SIM_TOOL) + " " + arguments +
-                   " 2>/dev/null");
+    return runTool("cd " + quoted(KESTRAVA_SOURCE_DIR) + " && " + quoted(KESTRAVA_SIM_TOOL) + " " +
+                   arguments + " 2>/dev/null");
 }
 
 std::string reached(const std::string& report) {
@@ -25,13 +26,14 @@ std::string reached(const std::string& report) {
 TEST(SimGame, WithoutInputTheBossTakesEveryLifeInTheFirstStageTheSameWayTwice) {
     TempFolder folder;
     folder.touch("idle.txt", "1 z\n2\n3 z\n4\n");  // title and track, then hands off
-    const std::string arguments =
-        "--track " + kTrack + " --seed 3 --frames 900 --script " + quoted((folder.path() / "idle.txt").string());
+    const std::string arguments = "--track " + kTrack + " --seed 3 --frames 900 --script " +
+                                  quoted((folder.path() / "idle.txt").string());
     const ToolRun first = simulate(arguments);
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_EQ(reached(first.output), "stage reached: Lv0") << first.output;
     EXPECT_NE(first.output.find("hits 3\n"), std::string::npos) << first.output;
-    EXPECT_NE(first.output.find("game ended: no lives left\nresult still shown after 900 frames\n"), std::string::npos)
+    EXPECT_NE(first.output.find("game ended: no lives left\nresult still shown after 900 frames\n"),
+              std::string::npos)
         << first.output;
     EXPECT_EQ(simulate(arguments).output, first.output);
 }

@@ -12,10 +12,12 @@
 namespace {
 
 const std::string kPlayList = quoted(std::string(KESTRAVA_SOURCE_DIR) + "/PlayList");
-const std::string kTrack = quoted(std::string(KESTRAVA_SOURCE_DIR) + "/PlayList/01 Neon Kestrel.mp3");
+const std::string kTrack =
+    quoted(std::string(KESTRAVA_SOURCE_DIR) + "/PlayList/01 Neon Kestrel.mp3");
 
 ToolRun simulate(const std::string& arguments) {
-    return runTool("cd " + quoted(KESTRAVA_SOURCE_DIR) + " && " + quoted(KESTRAVA_SIM_TOOL) + " " + arguments);
+    return runTool("cd " + quoted(KESTRAVA_SOURCE_DIR) + " && " + quoted(KESTRAVA_SIM_TOOL) + " " +
+                   arguments);
 }
 
 struct Usage {
@@ -25,9 +27,10 @@ struct Usage {
 
 // The "after game N: ..." line of a run.
 bool usageAfter(const std::string& output, int game, Usage& usage) {
-    const std::regex line("after game " + std::to_string(game) +
-                          R"(: resident ([0-9.]+) MB \(peak ([0-9.]+) MB\), open files (\d+), threads (\d+), )"
-                          R"(sounds (\d+), soft sounds (\d+), images (\d+)\n)");
+    const std::regex line(
+        "after game " + std::to_string(game) +
+        R"(: resident ([0-9.]+) MB \(peak ([0-9.]+) MB\), open files (\d+), threads (\d+), )"
+        R"(sounds (\d+), soft sounds (\d+), images (\d+)\n)");
     std::smatch m;
     if (!std::regex_search(output, m, line)) return false;
     usage = {std::stod(m[1]), std::stod(m[2]), std::stoi(m[3]), std::stoi(m[4]),
@@ -44,11 +47,12 @@ bool usageAfter(const std::string& output, int game, Usage& usage) {
 TEST(SimSoak, GamesInARowHoldNoMoreHandlesAndAboutTheSameMemoryAsTheSecond) {
     ToolRun run = simulate("--track " + kPlayList + " --seed 3 --frames 250 --games 5 --bot 2>&1");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const char* tracks[] = {"01 Neon Kestrel", "02 Spectral Drift", "03 Overdrive Bloom", "01 Neon Kestrel",
-                            "02 Spectral Drift"};
+    const char* tracks[] = {"01 Neon Kestrel", "02 Spectral Drift", "03 Overdrive Bloom",
+                            "01 Neon Kestrel", "02 Spectral Drift"};
     for (int game = 1; game <= 5; ++game) {
-        const std::string header = "game " + std::to_string(game) + ": " + std::string(KESTRAVA_SOURCE_DIR) +
-                                   "/PlayList/" + tracks[game - 1] + ".mp3\nstage 1: frames ";
+        const std::string header = "game " + std::to_string(game) + ": " +
+                                   std::string(KESTRAVA_SOURCE_DIR) + "/PlayList/" +
+                                   tracks[game - 1] + ".mp3\nstage 1: frames ";
         EXPECT_NE(run.output.find(header), std::string::npos) << header << "\n" << run.output;
     }
     EXPECT_EQ(run.output.find("cannot use track"), std::string::npos) << run.output;
@@ -74,13 +78,15 @@ TEST(SimSoak, TimingPlaysTheSameGameAndGivesTheDistributionOfFrameTimes) {
     ToolRun timed = simulate(arguments + " --timing 2>/dev/null");
     ASSERT_EQ(plain.exitCode, 0) << plain.output;
     ASSERT_EQ(timed.exitCode, 0) << timed.output;
-    EXPECT_EQ(timed.output.rfind(plain.output, 0), 0u) << "the same report first:\n" << timed.output;
+    EXPECT_EQ(timed.output.rfind(plain.output, 0), 0u) << "the same report first:\n"
+                                                       << timed.output;
 
-    const std::regex times(R"(frame times of (\w+) renderer, (\w+) video driver: median ([0-9.]+) ms, )"
-                           R"(99th percentile ([0-9.]+) ms, worst ([0-9.]+) ms \(frame (\d+)\), )"
-                           R"(over 16.7 ms: (\d+), over 33 ms: (\d+)\n)"
-                           R"(worst frame from picking a track to the fight: ([0-9.]+) ms; )"
-                           R"(first fighting frame: ([0-9.]+) ms\n$)");
+    const std::regex times(
+        R"(frame times of (\w+) renderer, (\w+) video driver: median ([0-9.]+) ms, )"
+        R"(99th percentile ([0-9.]+) ms, worst ([0-9.]+) ms \(frame (\d+)\), )"
+        R"(over 16.7 ms: (\d+), over 33 ms: (\d+)\n)"
+        R"(worst frame from picking a track to the fight: ([0-9.]+) ms; )"
+        R"(first fighting frame: ([0-9.]+) ms\n$)");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(timed.output, m, times)) << timed.output;
     EXPECT_EQ(m[2], "offscreen");

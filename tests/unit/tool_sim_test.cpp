@@ -8,7 +8,8 @@
 
 namespace {
 
-const std::string kTrack = quoted(std::string(KESTRAVA_SOURCE_DIR) + "/PlayList/01 Neon Kestrel.mp3");
+const std::string kTrack =
+    quoted(std::string(KESTRAVA_SOURCE_DIR) + "/PlayList/01 Neon Kestrel.mp3");
 
 // The simulator from the game's folder (it reads dat/ there, as the game does).
 ToolRun simulate(const std::string& arguments, const std::string& folder = KESTRAVA_SOURCE_DIR) {
@@ -24,10 +25,13 @@ TEST(SimTool, TheSameArgumentsGiveTheSameReportByteForByte) {
     ASSERT_EQ(first.exitCode, 0) << first.output;
     EXPECT_EQ(second.output, first.output);
     // The bot is still fighting the first stage, whose rings it dodges.
-    EXPECT_EQ(first.output.rfind("stage 1: frames 1197, bullets created 3570, ", 0), 0u) << first.output;
-    EXPECT_NE(first.output.find("stage reached: Lv0\ngame not over after 1200 frames\n"), std::string::npos)
+    EXPECT_EQ(first.output.rfind("stage 1: frames 1197, bullets created 3570, ", 0), 0u)
         << first.output;
-    EXPECT_NE(first.output.find("\nstage 1, pattern 0, by band: 2010 630 0 0 930, emitters 0\n"), std::string::npos)
+    EXPECT_NE(first.output.find("stage reached: Lv0\ngame not over after 1200 frames\n"),
+              std::string::npos)
+        << first.output;
+    EXPECT_NE(first.output.find("\nstage 1, pattern 0, by band: 2010 630 0 0 930, emitters 0\n"),
+              std::string::npos)
         << first.output;
 }
 
@@ -82,19 +86,23 @@ TEST(SimTool, WrongArgumentsTracksAndScriptsAreRefusedWithAMessage) {
         {"--track " + kTrack + runnable + " --shots", 2, "--shots needs a value"},
         {"--track " + kTrack + runnable + " --games 0", 2, "--games needs a whole number"},
         {"--track " + kTrack + runnable + " --games 2 --games 2", 2, "--games given twice"},
-        {"--track " + kTrack + " --seed 1 --frames 10 --games 2 --script x", 2, "--games needs --bot"},
+        {"--track " + kTrack + " --seed 1 --frames 10 --games 2 --script x", 2,
+         "--games needs --bot"},
         {"--track " + kTrack + runnable + " --timing --timing", 2, "--timing given twice"},
         {"--track " + quoted(scripts + "a-folder") + runnable, 1, "no mp3 file in"},
         {"--track " + quoted(scripts + "missing.mp3") + runnable, 1, "cannot use track"},
-        {"--track " + quoted(audioFixture("bad_random_bytes.mp3")) + runnable, 1, "cannot use track"},
+        {"--track " + quoted(audioFixture("bad_random_bytes.mp3")) + runnable, 1,
+         "cannot use track"},
         {"--track " + kTrack + " --seed 1 --frames 10 --script " + quoted(scripts + "none.txt"), 1,
          "cannot read script"},
         {"--track " + kTrack + " --seed 1 --frames 10 --script " + quoted(scripts + "a-folder"), 1,
          "cannot read script"},
-        {"--track " + kTrack + " --seed 1 --frames 10 --script " + quoted(scripts + "unknown-key.txt"), 1,
-         "line 2: unknown key \"space\""},
-        {"--track " + kTrack + " --seed 1 --frames 10 --script " + quoted(scripts + "backwards.txt"), 1,
-         "line 3: frame 7 does not come after frame 9"},
+        {"--track " + kTrack + " --seed 1 --frames 10 --script " +
+             quoted(scripts + "unknown-key.txt"),
+         1, "line 2: unknown key \"space\""},
+        {"--track " + kTrack + " --seed 1 --frames 10 --script " +
+             quoted(scripts + "backwards.txt"),
+         1, "line 3: frame 7 does not come after frame 9"},
         {"--track " + kTrack + runnable, 1, "pictures are missing", folder.string()},
     };
     for (const auto& c : cases) {
@@ -102,6 +110,7 @@ TEST(SimTool, WrongArgumentsTracksAndScriptsAreRefusedWithAMessage) {
         ToolRun run = simulate(c.arguments + " 2>&1", c.folder);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
-        EXPECT_EQ(run.output.find("stage reached"), std::string::npos) << "no report after a refusal";
+        EXPECT_EQ(run.output.find("stage reached"), std::string::npos)
+            << "no report after a refusal";
     }
 }

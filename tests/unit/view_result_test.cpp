@@ -47,7 +47,8 @@ TEST(ResultFade, PromptOpacityRunsOverEightyFrames) {
     const struct {
         int count, alpha;
     } cases[] = {{0, 128}, {10, 218}, {20, 256}, {40, 127}, {60, 0}, {80, 128}, {100, 256}};
-    for (const auto& c : cases) EXPECT_EQ(Result::promptAlpha(c.count), c.alpha) << "count " << c.count;
+    for (const auto& c : cases)
+        EXPECT_EQ(Result::promptAlpha(c.count), c.alpha) << "count " << c.count;
 }
 
 TEST_F(ResultTest, TextsForEveryEnding) {
@@ -113,9 +114,7 @@ TEST_F(ResultTest, TextsForEveryEnding) {
 }
 
 TEST_F(ResultTest, PromptFadesOutAndInWithTheResultFrames) {
-    const struct {
-        int updates, brightest;
-    } cases[] = {{0, 128}, {20, 255}, {60, 0}};
+    const struct { int updates, brightest; } cases[] = {{0, 128}, {20, 255}, {60, 0}};
     EnemyManager enemies;
     Player player;
     for (const auto& c : cases) {
@@ -132,7 +131,8 @@ TEST_F(ResultTest, PromptFadesOutAndInWithTheResultFrames) {
         int brightest = 0;
         for (int y = 630; y < 646; ++y)
             for (int x = kInsideBox.left; x < kInsideBox.right; ++x)
-                brightest = std::max(brightest, redOf(pixels[static_cast<std::size_t>(y) * kWidth + x]));
+                brightest =
+                    std::max(brightest, redOf(pixels[static_cast<std::size_t>(y) * kWidth + x]));
         EXPECT_NEAR(brightest, c.brightest, 2) << "after " << c.updates << " updates";
     }
 }

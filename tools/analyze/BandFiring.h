@@ -14,13 +14,17 @@ public:
     static constexpr int kBands = Pattern::BAND_COUNT;
     static constexpr int kBandWidth = Pattern::BAND_SIZE;
     static constexpr int kLevels = 16;
-    static constexpr int trigger(int band, int level) { return Pattern::BAND_RISE_BASE[band] - level; }
+    static constexpr int trigger(int band, int level) {
+        return Pattern::BAND_RISE_BASE[band] - level;
+    }
 
     // Bit `level` of band b is set when an entry of band b has a rise counter equal to
     // that level's trigger, in the latest analysis.
     using Levels = std::array<std::uint16_t, kBands>;
     static Levels firingLevels();
-    static bool fires(const Levels& levels, int band, int level) { return levels[band] >> level & 1; }
+    static bool fires(const Levels& levels, int band, int level) {
+        return levels[band] >> level & 1;
+    }
 
     void add(const Levels& levels);
     std::int64_t frames() const { return frames_; }

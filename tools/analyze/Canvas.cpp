@@ -4,7 +4,9 @@
 #include "platform/video/Graphics.h"
 
 Canvas::Canvas(int width, int height, std::uint32_t background)
-    : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, background) {}
+    : width_(width),
+      height_(height),
+      pixels_(static_cast<std::size_t>(width) * height, background) {}
 
 void Canvas::set(int x, int y, std::uint32_t argb) {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;

@@ -16,7 +16,8 @@ public:
     void set(int x, int y, std::uint32_t argb);  // outside the picture: nothing
     void fillRect(int x, int y, int width, int height, std::uint32_t argb);
     // Text with its top at y; x is its left end, right end or centre.
-    void text(int x, int y, const std::string& text, int size, std::uint32_t rgb, Align align = Align::Left);
+    void text(int x, int y, const std::string& text, int size, std::uint32_t rgb,
+              Align align = Align::Left);
     bool save(const std::string& path) const;
 
 private:

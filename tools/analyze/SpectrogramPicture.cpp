@@ -13,8 +13,8 @@ constexpr int kEntriesPerRow = SoundWave::SPECTRUM_SIZE / SpectrogramPicture::kS
 constexpr int kStripHeight = 12;
 constexpr int kStripGap = 2;
 constexpr int kStripsHeight = BandFiring::kBands * (kStripHeight + kStripGap) + kStripGap;
-constexpr int kLeft = 76;     // frequency labels
-constexpr int kRight = 190;   // band names
+constexpr int kLeft = 76;    // frequency labels
+constexpr int kRight = 190;  // band names
 constexpr int kTitleHeight = 30;
 constexpr int kSpectrumTop = kTitleHeight + kStripsHeight + 8;
 constexpr int kTimeAxisHeight = 34;
@@ -32,9 +32,11 @@ std::uint32_t argb(float r, float g, float b) {
 
 // Black through purple and orange to pale yellow: loud stands out, quiet stays readable.
 std::uint32_t heat(float t) {
-    static constexpr std::array<std::array<float, 3>, 5> stops{{
-        {0.00f, 0.00f, 0.02f}, {0.34f, 0.06f, 0.43f}, {0.80f, 0.22f, 0.30f},
-        {0.98f, 0.60f, 0.05f}, {0.99f, 0.99f, 0.75f}}};
+    static constexpr std::array<std::array<float, 3>, 5> stops{{{0.00f, 0.00f, 0.02f},
+                                                                {0.34f, 0.06f, 0.43f},
+                                                                {0.80f, 0.22f, 0.30f},
+                                                                {0.98f, 0.60f, 0.05f},
+                                                                {0.99f, 0.99f, 0.75f}}};
     t = std::clamp(t, 0.0f, 1.0f) * (stops.size() - 1);
     size_t i = std::min<size_t>(size_t(t), stops.size() - 2);
     float f = t - i;
@@ -65,11 +67,12 @@ int SpectrogramPicture::defaultColumns(std::int64_t frameCount) {
     return int(std::max<std::int64_t>(1, std::min(frameCount, perSecond)));
 }
 
-SpectrogramPicture::SpectrogramPicture(std::int64_t frameCount, int level, int columns, int sampleRate,
-                                       std::string title)
+SpectrogramPicture::SpectrogramPicture(std::int64_t frameCount, int level, int columns,
+                                       int sampleRate, std::string title)
     : frameCount_(std::max<std::int64_t>(frameCount, 1)),
       level_(level),
-      columns_(int(std::clamp<std::int64_t>(std::min<std::int64_t>(columns, frameCount_), 1, kMaxColumns))),
+      columns_(int(
+          std::clamp<std::int64_t>(std::min<std::int64_t>(columns, frameCount_), 1, kMaxColumns))),
       sampleRate_(sampleRate),
       title_(std::move(title)),
       loudest_(size_t(columns_) * kSpectrumHeight, 0.0f),
@@ -78,7 +81,9 @@ SpectrogramPicture::SpectrogramPicture(std::int64_t frameCount, int level, int c
 
 int SpectrogramPicture::width() const { return kLeft + columns_ + kRight; }
 
-int SpectrogramPicture::height() const { return kSpectrumTop + kSpectrumHeight + kTimeAxisHeight + kLegendHeight; }
+int SpectrogramPicture::height() const {
+    return kSpectrumTop + kSpectrumHeight + kTimeAxisHeight + kLegendHeight;
+}
 
 int SpectrogramPicture::columnOf(std::int64_t frame) const {
     return int(std::clamp<std::int64_t>(frame * columns_ / frameCount_, 0, columns_ - 1));
@@ -88,7 +93,8 @@ void SpectrogramPicture::addFrame(std::int64_t frame, const BandFiring::Levels& 
     const int column = columnOf(frame);
     ++framesInColumn_[column];
     for (int band = 0; band < BandFiring::kBands; ++band)
-        if (BandFiring::fires(levels, band, level_)) ++firingFrames_[size_t(band) * columns_ + column];
+        if (BandFiring::fires(levels, band, level_))
+            ++firingFrames_[size_t(band) * columns_ + column];
     float* rows = &loudest_[size_t(column) * kSpectrumHeight];
     for (int i = 0; i < SoundWave::SPECTRUM_SIZE; ++i) {
         float& cell = rows[i / kEntriesPerRow];
@@ -106,11 +112,13 @@ void SpectrogramPicture::drawStrips(Canvas& canvas) const {
             canvas.fillRect(kLeft + x, top, 1, kStripHeight, firingColour(share));
         }
         char name[64];
-        std::snprintf(name, sizeof name, "band %d  %.1f–%.1f kHz", band, band * BandFiring::kBandWidth * khzPerEntry,
+        std::snprintf(name, sizeof name, "band %d  %.1f–%.1f kHz", band,
+                      band * BandFiring::kBandWidth * khzPerEntry,
                       (band + 1) * BandFiring::kBandWidth * khzPerEntry);
         canvas.text(kLeft + columns_ + 8, top - 2, name, 11, kInk);
     }
-    canvas.text(kLeft - 6, kTitleHeight + kStripsHeight / 2 - 8, "fires", kLabelSize, kInk, Canvas::Align::Right);
+    canvas.text(kLeft - 6, kTitleHeight + kStripsHeight / 2 - 8, "fires", kLabelSize, kInk,
+                Canvas::Align::Right);
 }
 
 void SpectrogramPicture::drawSpectrogram(Canvas& canvas) const {
@@ -118,14 +126,17 @@ void SpectrogramPicture::drawSpectrogram(Canvas& canvas) const {
     const float topDb = 20.0f * std::log10(std::max(loudest, 1e-12f));
     for (int x = 0; x < columns_; ++x) {
         for (int row = 0; row < kSpectrumHeight; ++row) {
-            const float db = 20.0f * std::log10(std::max(loudest_[size_t(x) * kSpectrumHeight + row], 1e-12f));
-            const int y = kSpectrumTop + kSpectrumHeight - 1 - row;  // low frequencies at the bottom
+            const float db =
+                20.0f * std::log10(std::max(loudest_[size_t(x) * kSpectrumHeight + row], 1e-12f));
+            const int y =
+                kSpectrumTop + kSpectrumHeight - 1 - row;  // low frequencies at the bottom
             canvas.set(kLeft + x, y, heat(1.0f - (topDb - db) / kRangeDb));
         }
     }
     // Thin grey lines where one band ends and the next begins.
     for (int band = 1; band < BandFiring::kBands; ++band) {
-        const int y = kSpectrumTop + kSpectrumHeight - 1 - band * BandFiring::kBandWidth / kEntriesPerRow;
+        const int y =
+            kSpectrumTop + kSpectrumHeight - 1 - band * BandFiring::kBandWidth / kEntriesPerRow;
         for (int x = 0; x < columns_; x += 2) canvas.set(kLeft + x, y, 0xFF808080);
     }
 }
@@ -134,9 +145,11 @@ void SpectrogramPicture::drawFrequencyAxis(Canvas& canvas) const {
     const double nyquistKhz = sampleRate_ / 2000.0;
     const int step = nyquistKhz > 12 ? 4 : nyquistKhz > 6 ? 2 : 1;
     for (int khz = 0; khz <= nyquistKhz; khz += step) {
-        const int y = kSpectrumTop + kSpectrumHeight - 1 - int(khz / nyquistKhz * (kSpectrumHeight - 1) + 0.5);
+        const int y = kSpectrumTop + kSpectrumHeight - 1 -
+                      int(khz / nyquistKhz * (kSpectrumHeight - 1) + 0.5);
         canvas.fillRect(kLeft - 5, y, 5, 1, kTick);
-        canvas.text(kLeft - 8, y - 8, std::to_string(khz) + " kHz", kLabelSize, kInk, Canvas::Align::Right);
+        canvas.text(kLeft - 8, y - 8, std::to_string(khz) + " kHz", kLabelSize, kInk,
+                    Canvas::Align::Right);
     }
 }
 
@@ -163,11 +176,15 @@ void SpectrogramPicture::drawTimeAxis(Canvas& canvas) const {
 void SpectrogramPicture::drawLegend(Canvas& canvas) const {
     const int top = kSpectrumTop + kSpectrumHeight + kTimeAxisHeight;
     const int barWidth = 180;
-    for (int x = 0; x < barWidth; ++x) canvas.fillRect(kLeft + x, top + 4, 1, 12, heat(float(x) / (barWidth - 1)));
-    canvas.text(kLeft + barWidth + 8, top + 2, "loudness: -90 dB to the loudest point", kLabelSize, kInk);
-    for (int x = 0; x < barWidth; ++x) canvas.fillRect(kLeft + x, top + 26, 1, 12, firingColour(float(x + 1) / barWidth));
+    for (int x = 0; x < barWidth; ++x)
+        canvas.fillRect(kLeft + x, top + 4, 1, 12, heat(float(x) / (barWidth - 1)));
+    canvas.text(kLeft + barWidth + 8, top + 2, "loudness: -90 dB to the loudest point", kLabelSize,
+                kInk);
+    for (int x = 0; x < barWidth; ++x)
+        canvas.fillRect(kLeft + x, top + 26, 1, 12, firingColour(float(x + 1) / barWidth));
     char text[128];
-    std::snprintf(text, sizeof text, "band fires at level %d (trigger %d): brighter = in more of the column's frames",
+    std::snprintf(text, sizeof text,
+                  "band fires at level %d (trigger %d): brighter = in more of the column's frames",
                   level_, BandFiring::trigger(0, level_));
     canvas.text(kLeft + barWidth + 8, top + 24, text, kLabelSize, kInk);
 }

@@ -20,7 +20,8 @@ public:
     // About 20 columns a second, between 800 and 12000, never more than one per frame.
     static int defaultColumns(std::int64_t frameCount);
 
-    SpectrogramPicture(std::int64_t frameCount, int level, int columns, int sampleRate, std::string title);
+    SpectrogramPicture(std::int64_t frameCount, int level, int columns, int sampleRate,
+                       std::string title);
     // Frame `frame` of the analysis, taken from SoundWave's latest spectrum.
     void addFrame(std::int64_t frame, const BandFiring::Levels& levels);
     int columns() const { return columns_; }
@@ -41,7 +42,7 @@ private:
     int columns_;
     int sampleRate_;
     std::string title_;
-    std::vector<float> loudest_;             // per column, row: the largest magnitude seen
+    std::vector<float> loudest_;  // per column, row: the largest magnitude seen
     std::vector<int> framesInColumn_;
-    std::vector<int> firingFrames_;          // per band, column
+    std::vector<int> firingFrames_;  // per band, column
 };

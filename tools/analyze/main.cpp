@@ -30,15 +30,16 @@ struct Options {
 };
 
 void printUsage() {
-    std::printf("usage: %s TRACK.mp3 [--level N] [--png OUT.png [--width COLUMNS]]\n"
-                "Shows what a track will make the boss fire: per band and difficulty level, how many\n"
-                "frames fire, and optionally a picture of the spectrogram with the firing bands.\n"
-                "  --level N       level 0..15 marked in the picture (default %d)\n"
-                "  --png OUT.png   write the picture\n"
-                "  --width COLUMNS the picture's time axis in pixels, 1..%d (default: about 20 a\n"
-                "                  second of track, 800 to 12000; never more than one per frame)\n"
-                "  --help          this text\n",
-                kName, kDefaultPictureLevel, SpectrogramPicture::kMaxColumns);
+    std::printf(
+        "usage: %s TRACK.mp3 [--level N] [--png OUT.png [--width COLUMNS]]\n"
+        "Shows what a track will make the boss fire: per band and difficulty level, how many\n"
+        "frames fire, and optionally a picture of the spectrogram with the firing bands.\n"
+        "  --level N       level 0..15 marked in the picture (default %d)\n"
+        "  --png OUT.png   write the picture\n"
+        "  --width COLUMNS the picture's time axis in pixels, 1..%d (default: about 20 a\n"
+        "                  second of track, 800 to 12000; never more than one per frame)\n"
+        "  --help          this text\n",
+        kName, kDefaultPictureLevel, SpectrogramPicture::kMaxColumns);
 }
 
 void complain(const char* problem, const std::string& detail = {}) {
@@ -71,7 +72,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         } else if (argument == "--width" && hasValue) {
             options.columns = parseWhole(argv[++i], 1, SpectrogramPicture::kMaxColumns);
             if (!options.columns) {
-                complain("--width needs a whole number from 1 to ", std::to_string(SpectrogramPicture::kMaxColumns));
+                complain("--width needs a whole number from 1 to ",
+                         std::to_string(SpectrogramPicture::kMaxColumns));
                 return std::nullopt;
             }
         } else if (argument == "--png" && hasValue) {
@@ -97,7 +99,8 @@ std::optional<Options> parseOptions(int argc, char** argv) {
 void printTable(const BandFiring& firing, int sampleRate) {
     std::printf("Frames that fire, per band (rows) and level (columns; trigger = 15 - level):\n");
     std::printf("band  kHz          ");
-    for (int level = 0; level < BandFiring::kLevels; ++level) std::printf(" %6s", ("L" + std::to_string(level)).c_str());
+    for (int level = 0; level < BandFiring::kLevels; ++level)
+        std::printf(" %6s", ("L" + std::to_string(level)).c_str());
     std::printf("\n");
     const double khzPerEntry = sampleRate / 2.0 / SoundWave::SPECTRUM_SIZE / 1000.0;
     for (int band = 0; band < BandFiring::kBands; ++band) {
@@ -128,14 +131,13 @@ int main(int argc, char** argv) {
     platform::SoftSound::getFormat(track, &sampleRate, &channels, &trackFrames);
 
     // Frame f hears sample frame f * rate / 60, computed exactly so no drift builds up.
-    const std::int64_t frameCount =
-        (trackFrames * kFramesPerSecond + sampleRate - 1) / sampleRate;
+    const std::int64_t frameCount = (trackFrames * kFramesPerSecond + sampleRate - 1) / sampleRate;
     BandFiring firing;
     std::optional<SpectrogramPicture> picture;
     if (options->picture)
         picture.emplace(frameCount, options->level,
-                        options->columns.value_or(SpectrogramPicture::defaultColumns(frameCount)), sampleRate,
-                        options->track + " at level " + std::to_string(options->level));
+                        options->columns.value_or(SpectrogramPicture::defaultColumns(frameCount)),
+                        sampleRate, options->track + " at level " + std::to_string(options->level));
     for (std::int64_t frame = 0; frame < frameCount; ++frame) {
         SoundWave::analyze(track, frame * sampleRate / kFramesPerSecond);
         BandFiring::Levels levels = BandFiring::firingLevels();
@@ -146,9 +148,10 @@ int main(int argc, char** argv) {
     double seconds = double(trackFrames) / sampleRate;
     std::printf("Track: %s\n", options->track.c_str());
     std::printf("Format: %d Hz, %s, %d:%06.3f (%lld sample frames)\n", sampleRate,
-                channels == 1 ? "mono" : "stereo", int(seconds) / 60, seconds - 60 * (int(seconds) / 60),
-                static_cast<long long>(trackFrames));
-    std::printf("Analysis: %lld frames at %d fps\n", static_cast<long long>(firing.frames()), kFramesPerSecond);
+                channels == 1 ? "mono" : "stereo", int(seconds) / 60,
+                seconds - 60 * (int(seconds) / 60), static_cast<long long>(trackFrames));
+    std::printf("Analysis: %lld frames at %d fps\n", static_cast<long long>(firing.frames()),
+                kFramesPerSecond);
     printTable(firing, sampleRate);
 
     if (picture) {

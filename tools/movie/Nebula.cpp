@@ -29,18 +29,30 @@ std::uint32_t hash(std::int32_t x, std::int32_t y, std::int32_t z) {
 float gradientDot(std::uint32_t h, float x, float y, float z) {
     // The twelve edge directions of a cube, as in improved Perlin noise.
     switch (h % 12) {
-        case 0: return x + y;
-        case 1: return -x + y;
-        case 2: return x - y;
-        case 3: return -x - y;
-        case 4: return x + z;
-        case 5: return -x + z;
-        case 6: return x - z;
-        case 7: return -x - z;
-        case 8: return y + z;
-        case 9: return -y + z;
-        case 10: return y - z;
-        default: return -y - z;
+    case 0:
+        return x + y;
+    case 1:
+        return -x + y;
+    case 2:
+        return x - y;
+    case 3:
+        return -x - y;
+    case 4:
+        return x + z;
+    case 5:
+        return -x + z;
+    case 6:
+        return x - z;
+    case 7:
+        return -x - z;
+    case 8:
+        return y + z;
+    case 9:
+        return -y + z;
+    case 10:
+        return y - z;
+    default:
+        return -y - z;
     }
 }
 
@@ -139,7 +151,8 @@ void Nebula::renderClouds(float phase, std::vector<float>& cloud) const {
             const float core = smoothstep(0.15f, 0.6f, density);
             // Violet where the warp leans one way, teal the other, rose in the dense cores.
             const float hue = smoothstep(-0.35f, 0.35f, qx - 0.5f * qy);
-            float r = mix(0.32f, 0.06f, hue), g = mix(0.10f, 0.26f, hue), b = mix(0.52f, 0.40f, hue);
+            float r = mix(0.32f, 0.06f, hue), g = mix(0.10f, 0.26f, hue),
+                  b = mix(0.52f, 0.40f, hue);
             r = r * body + 0.30f * core * core;
             g = g * body + 0.08f * core * core;
             b = b * body + 0.18f * core * core;
@@ -153,7 +166,8 @@ void Nebula::renderClouds(float phase, std::vector<float>& cloud) const {
 void Nebula::addStars(float phase, std::vector<float>& linear) const {
     for (const Star& star : stars_) {
         const float twinkle =
-            0.7f + 0.3f * std::sin(2.0f * kPi * (static_cast<float>(star.twinkles) * phase + star.phase));
+            0.7f +
+            0.3f * std::sin(2.0f * kPi * (static_cast<float>(star.twinkles) * phase + star.phase));
         const float level = star.brightness * twinkle;
         const int left = static_cast<int>(star.x - 2.0f), top = static_cast<int>(star.y - 2.0f);
         for (int y = std::max(0, top); y <= std::min(height_ - 1, top + 4); ++y)
@@ -186,13 +200,15 @@ void Nebula::render(int index, std::vector<std::uint32_t>& rgb) const {
                 return cloud[(static_cast<std::size_t>(py) * cloudWidth_ + px) * 3 + c];
             };
             // Darker towards the corners keeps the eye on the middle of the field.
-            const float ddx = (static_cast<float>(x) - cx) / cx, ddy = (static_cast<float>(y) - cy) / cy;
+            const float ddx = (static_cast<float>(x) - cx) / cx,
+                        ddy = (static_cast<float>(y) - cy) / cy;
             const float vignette = 1.0f - 0.35f * (ddx * ddx + ddy * ddy) / 2.0f;
             float* out = &picture[(static_cast<std::size_t>(y) * width_ + x) * 3];
             const float base[3] = {0.018f, 0.022f, 0.055f};
             for (int c = 0; c < 3; ++c)
-                out[c] = base[c] + vignette * mix(mix(at(x0, y0, c), at(x0 + 1, y0, c), tx),
-                                                  mix(at(x0, y0 + 1, c), at(x0 + 1, y0 + 1, c), tx), ty);
+                out[c] =
+                    base[c] + vignette * mix(mix(at(x0, y0, c), at(x0 + 1, y0, c), tx),
+                                             mix(at(x0, y0 + 1, c), at(x0 + 1, y0 + 1, c), tx), ty);
         }
     addStars(phase, picture);
     rgb.resize(static_cast<std::size_t>(width_) * height_);

@@ -81,7 +81,9 @@ int saveShown(const std::string& movie, int ms, const std::string& path) {
         std::vector<std::uint32_t> argb;
         if (Window::readPixels(argb))
             result = platform::Graphics::savePng(path, argb.data(), Window::width(),
-                                                 Window::height()) == 0 ? 0 : 1;
+                                                 Window::height()) == 0
+                         ? 0
+                         : 1;
     }
     Window::shutdown();
     return result;

@@ -55,7 +55,8 @@ void Bot::fight(const GameScene& game) {
     for (const Bullet& bullet : game.getBulletManager()->getEnemyShot()->getBullets()) {
         const float rx = px - bullet.getX(), ry = py - bullet.getY();
         const float distance = rx * rx + ry * ry;
-        const bool approaching = rx * std::cos(bullet.getAngle()) + ry * std::sin(bullet.getAngle()) > 0.0f;
+        const bool approaching =
+            rx * std::cos(bullet.getAngle()) + ry * std::sin(bullet.getAngle()) > 0.0f;
         if (approaching && distance < nearest) {
             nearest = distance;
             threat = &bullet;
@@ -70,14 +71,18 @@ void Bot::fight(const GameScene& game) {
     const float rx = px - threat->getX(), ry = py - threat->getY();
     const float along = rx * ux + ry * uy;
     float ax = rx - along * ux, ay = ry - along * uy;
-    if (std::fabs(ax) < 1.0f && std::fabs(ay) < 1.0f) {  // dead on: sideways, towards the field's middle
-        const float toMiddle = -uy * ((kFieldLeft + kFieldRight) / 2 - px) + ux * ((kFieldTop + kFieldBottom) / 2 - py);
+    if (std::fabs(ax) < 1.0f &&
+        std::fabs(ay) < 1.0f) {  // dead on: sideways, towards the field's middle
+        const float toMiddle = -uy * ((kFieldLeft + kFieldRight) / 2 - px) +
+                               ux * ((kFieldTop + kFieldBottom) / 2 - py);
         const float side = toMiddle < 0.0f ? -1.0f : 1.0f;
         ax = -uy * side;
         ay = ux * side;
     }
-    if ((ax < 0 && px < kFieldLeft + kWallMargin) || (ax > 0 && px > kFieldRight - kWallMargin)) ax = -ax;
-    if ((ay < 0 && py < kFieldTop + kWallMargin) || (ay > 0 && py > kFieldBottom - kWallMargin)) ay = -ay;
+    if ((ax < 0 && px < kFieldLeft + kWallMargin) || (ax > 0 && px > kFieldRight - kWallMargin))
+        ax = -ax;
+    if ((ay < 0 && py < kFieldTop + kWallMargin) || (ay > 0 && py > kFieldBottom - kWallMargin))
+        ay = -ay;
     const float length = std::sqrt(ax * ax + ay * ay);
     steer(ax / length * 9.0f, ay / length * 9.0f);
 }

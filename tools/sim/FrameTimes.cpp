@@ -11,7 +11,8 @@ constexpr double kTwoFramesMs = 33.0;
 double FrameTimes::worst(int first, int last) const {
     const int end = std::min(last, static_cast<int>(times.size()));
     double most = 0.0;
-    for (int i = std::max(first, 1); i <= end; ++i) most = std::max(most, times[static_cast<std::size_t>(i - 1)]);
+    for (int i = std::max(first, 1); i <= end; ++i)
+        most = std::max(most, times[static_cast<std::size_t>(i - 1)]);
     return most;
 }
 
@@ -21,7 +22,8 @@ std::string FrameTimes::summary() const {
     std::sort(sorted.begin(), sorted.end());
     // Nearest rank: the smallest time that at least p% of the frames do not exceed.
     auto percentile = [&sorted](double p) {
-        std::size_t rank = static_cast<std::size_t>(p / 100.0 * static_cast<double>(sorted.size()) + 0.999999);
+        std::size_t rank =
+            static_cast<std::size_t>(p / 100.0 * static_cast<double>(sorted.size()) + 0.999999);
         return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
     };
     const auto worstAt = std::max_element(times.begin(), times.end()) - times.begin();
@@ -29,9 +31,11 @@ std::string FrameTimes::summary() const {
         return std::count_if(times.begin(), times.end(), [limit](double t) { return t > limit; });
     };
     char text[200];
-    std::snprintf(text, sizeof text,
-                  "median %.2f ms, 99th percentile %.2f ms, worst %.2f ms (frame %td), over 16.7 ms: %td, "
-                  "over 33 ms: %td",
-                  percentile(50), percentile(99), sorted.back(), worstAt + 1, over(kFrameMs), over(kTwoFramesMs));
+    std::snprintf(
+        text, sizeof text,
+        "median %.2f ms, 99th percentile %.2f ms, worst %.2f ms (frame %td), over 16.7 ms: %td, "
+        "over 33 ms: %td",
+        percentile(50), percentile(99), sorted.back(), worstAt + 1, over(kFrameMs),
+        over(kTwoFramesMs));
     return text;
 }

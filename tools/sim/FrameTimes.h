@@ -10,7 +10,8 @@ public:
     bool empty() const { return times.empty(); }
     // The longest of frames first..last (counted from 1).
     double worst(int first, int last) const;
-    // "median 4.1 ms, 99th percentile 9.8 ms, worst 15.2 ms (frame 812), over 16.7 ms: 0, over 33 ms: 0"
+    // "median 4.1 ms, 99th percentile 9.8 ms, worst 15.2 ms (frame 812), over 16.7 ms: 0, over 33
+    // ms: 0"
     std::string summary() const;
 
 private:

@@ -56,10 +56,12 @@ std::string GameRecord::report(bool started, int framesRun) const {
     std::string text;
     for (int i = 0; i < stagesEntered; ++i) {
         const Stage& s = stages[static_cast<std::size_t>(i)];
-        const std::string levels =
-            s.fought ? format("%d to %d", s.lowestLevel, s.highestLevel) : std::string("- (no fight)");
-        text += format("stage %d: frames %d, bullets created %lld, most alive %d, level %s, hits %d\n", i + 1,
-                       s.frames, static_cast<long long>(s.bulletsCreated), s.mostAlive, levels.c_str(), s.hits);
+        const std::string levels = s.fought ? format("%d to %d", s.lowestLevel, s.highestLevel)
+                                            : std::string("- (no fight)");
+        text +=
+            format("stage %d: frames %d, bullets created %lld, most alive %d, level %s, hits %d\n",
+                   i + 1, s.frames, static_cast<long long>(s.bulletsCreated), s.mostAlive,
+                   levels.c_str(), s.hits);
     }
     if (!started) {
         text += format("no game started in %d frames\n", framesRun);

@@ -15,7 +15,7 @@ public:
         int frames = 0;
         std::int64_t bulletsCreated = 0;  // the boss's, counted in the frame they first moved
         int mostAlive = 0;
-        bool fought = false;              // level bounds only mean something once it has
+        bool fought = false;  // level bounds only mean something once it has
         int lowestLevel = 0;
         int highestLevel = 0;
         int hits = 0;

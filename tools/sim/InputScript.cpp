@@ -20,9 +20,17 @@ struct NamedKey {
 };
 
 constexpr NamedKey kKeys[] = {
-    {"left", KeyLeft},       {"right", KeyRight},         {"up", KeyUp},        {"down", KeyDown},
-    {"z", KeyZ},             {"x", KeyX},                 {"c", KeyC},          {"return", KeyReturn},
-    {"lshift", KeyLeftShift}, {"lctrl", KeyLeftControl}, {"escape", KeyEscape},
+    {"left", KeyLeft},
+    {"right", KeyRight},
+    {"up", KeyUp},
+    {"down", KeyDown},
+    {"z", KeyZ},
+    {"x", KeyX},
+    {"c", KeyC},
+    {"return", KeyReturn},
+    {"lshift", KeyLeftShift},
+    {"lctrl", KeyLeftControl},
+    {"escape", KeyEscape},
 };
 
 std::optional<int> keyCode(std::string word) {
@@ -35,7 +43,9 @@ std::optional<int> keyCode(std::string word) {
 
 }  // namespace
 
-const char* InputScript::keyNames() { return "left right up down z x c return lshift lctrl escape"; }
+const char* InputScript::keyNames() {
+    return "left right up down z x c return lshift lctrl escape";
+}
 
 std::optional<InputScript> InputScript::load(const std::string& path, std::string& error) {
     std::error_code ignored;
@@ -45,7 +55,8 @@ std::optional<InputScript> InputScript::load(const std::string& path, std::strin
         return std::nullopt;
     }
     auto script = parse(file, error);
-    if (!script) error = "script \"" + path + "\": " + error;
+    if (!script)
+        error = "script \"" + path + "\": " + error;
     else if (file.bad()) {
         error = "cannot read script \"" + path + "\"";
         return std::nullopt;

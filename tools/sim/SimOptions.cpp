@@ -8,14 +8,16 @@ template <typename Number>
 std::optional<Number> parseNumber(const std::string& text, Number lowest) {
     Number value{};
     auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (failure != std::errc() || end != text.data() + text.size() || value < lowest) return std::nullopt;
+    if (failure != std::errc() || end != text.data() + text.size() || value < lowest)
+        return std::nullopt;
     return value;
 }
 
 }  // namespace
 
 const char* SimOptions::usage() {
-    return "usage: kestrava-sim --track FILE|FOLDER --seed N --frames N (--bot | --script FILE) [--shots DIR]\n"
+    return "usage: kestrava-sim --track FILE|FOLDER --seed N --frames N (--bot | --script FILE) "
+           "[--shots DIR]\n"
            "                    [--games N] [--timing]\n"
            "  --track FILE    the mp3 the game plays (the only track on the list); a folder:\n"
            "                  its mp3 files, one game after the other, in the list's order\n"
@@ -26,7 +28,8 @@ const char* SimOptions::usage() {
            "  --shots DIR     save DIR/stage-N.png, each stage's frame with the most boss bullets\n"
            "  --games N       play N games in a row (with --bot), and say what the process holds\n"
            "                  after each\n"
-           "  --timing        run at 60 frames a second and print the distribution of frame times\n";
+           "  --timing        run at 60 frames a second and print the distribution of frame "
+           "times\n";
 }
 
 std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, std::string& error) {
@@ -45,8 +48,9 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
             flag = true;
             continue;
         }
-        const bool takesValue = argument == "--track" || argument == "--seed" || argument == "--frames" ||
-                                argument == "--script" || argument == "--shots" || argument == "--games";
+        const bool takesValue = argument == "--track" || argument == "--seed" ||
+                                argument == "--frames" || argument == "--script" ||
+                                argument == "--shots" || argument == "--games";
         if (!takesValue) return fail("unexpected argument \"" + argument + "\"");
         if (i + 1 >= argc) return fail(argument + " needs a value");
         const std::string value = argv[++i];
@@ -58,19 +62,25 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
         } else if (argument == "--seed") {
             if (hasSeed) return fail("--seed given twice");
             auto seed = parseNumber<std::uint32_t>(value, 0);
-            if (!seed) return fail("--seed needs a whole number from 0 to 4294967295, not \"" + value + "\"");
+            if (!seed)
+                return fail("--seed needs a whole number from 0 to 4294967295, not \"" + value +
+                            "\"");
             options.seed = *seed;
             hasSeed = true;
         } else if (argument == "--frames") {
             if (hasFrames) return fail("--frames given twice");
             auto frames = parseNumber<int>(value, 1);
-            if (!frames) return fail("--frames needs a whole number from 1 to 2147483647, not \"" + value + "\"");
+            if (!frames)
+                return fail("--frames needs a whole number from 1 to 2147483647, not \"" + value +
+                            "\"");
             options.frames = *frames;
             hasFrames = true;
         } else if (argument == "--games") {
             if (hasGames) return fail("--games given twice");
             auto games = parseNumber<int>(value, 1);
-            if (!games) return fail("--games needs a whole number from 1 to 2147483647, not \"" + value + "\"");
+            if (!games)
+                return fail("--games needs a whole number from 1 to 2147483647, not \"" + value +
+                            "\"");
             options.games = *games;
             options.reportUsage = hasGames = true;
         } else if (argument == "--shots") {

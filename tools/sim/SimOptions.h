@@ -11,9 +11,9 @@ struct SimOptions {
     std::uint32_t seed = 0;
     int frames = 0;
     bool bot = false;
-    std::string script;  // empty with --bot
-    std::string shots;   // empty: no pictures
-    int games = 1;       // more than one only with the bot
+    std::string script;        // empty with --bot
+    std::string shots;         // empty: no pictures
+    int games = 1;             // more than one only with the bot
     bool reportUsage = false;  // --games given: what the process holds after games
     bool timing = false;
 

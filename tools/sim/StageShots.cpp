@@ -11,7 +11,8 @@
 
 void StageShots::afterFrame(const GameScene& game) {
     const int stage = std::min(game.getEnemyManager()->getBoss()->getStage(), kStages - 1);
-    const int alive = static_cast<int>(game.getBulletManager()->getEnemyShot()->getBullets().size());
+    const int alive =
+        static_cast<int>(game.getBulletManager()->getEnemyShot()->getBullets().size());
     const auto index = static_cast<std::size_t>(stage);
     if (alive <= mostAlive[index]) return;
     if (platform::Window::readPixels(pictures[index])) mostAlive[index] = alive;
@@ -23,7 +24,8 @@ bool StageShots::save() const {
         if (pictures[i].empty()) continue;
         const std::string path = folder + "/stage-" + std::to_string(i + 1) + ".png";
         saved = platform::Graphics::savePng(path, pictures[i].data(), platform::Window::width(),
-                                            platform::Window::height()) == 0 && saved;
+                                            platform::Window::height()) == 0 &&
+                saved;
     }
     return saved;
 }

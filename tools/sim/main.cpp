@@ -109,7 +109,8 @@ public:
                 if (fought) flyIns.push_back({pickedAt, framesRun});
             }
             if (game) started = true;
-            if (started && dynamic_cast<const TitleScene*>(looper->currentScene())) record.leftToTitle();
+            if (started && dynamic_cast<const TitleScene*>(looper->currentScene()))
+                record.leftToTitle();
         }
         if (options.reportUsage) std::printf("game %d: %s\n", gameNumber, track.c_str());
         std::fputs(record.report(started, frame).c_str(), stdout);
@@ -123,7 +124,8 @@ public:
     void finish() {
         if (!options.timing || framesRun == 0) return;
         endFrame();
-        std::printf("frame times of %s: %s\n", Window::describeRenderer().c_str(), times.summary().c_str());
+        std::printf("frame times of %s: %s\n", Window::describeRenderer().c_str(),
+                    times.summary().c_str());
         if (flyIns.empty()) {
             std::printf("no fight began in the run\n");
             return;
@@ -133,8 +135,10 @@ public:
             flying = std::max(flying, times.worst(picked, fought - 1));
             fighting = std::max(fighting, times.worst(fought, fought));
         }
-        std::printf("worst frame from picking a track to the fight: %.2f ms; first fighting frame: %.2f ms\n",
-                    flying, fighting);
+        std::printf(
+            "worst frame from picking a track to the fight: %.2f ms; first fighting frame: %.2f "
+            "ms\n",
+            flying, fighting);
     }
     bool saveShots() const { return !shots || shots->save(); }
 
@@ -180,12 +184,14 @@ private:
 int run(const SimOptions& options, InputSource& input, const std::vector<std::string>& tracks) {
     Simulation simulation(options, input);
     for (int game = 1; game <= options.games; ++game) {
-        if (!simulation.playGame(tracks[static_cast<std::size_t>(game - 1) % tracks.size()], game)) break;
+        if (!simulation.playGame(tracks[static_cast<std::size_t>(game - 1) % tracks.size()], game))
+            break;
         if (options.reportUsage)
             std::printf("after game %d: %s\n", game, ProcessUsage::now().describe().c_str());
     }
     simulation.finish();
-    if (!simulation.saveShots()) return fail("cannot write the pictures into \"" + options.shots + "\"");
+    if (!simulation.saveShots())
+        return fail("cannot write the pictures into \"" + options.shots + "\"");
     return 0;
 }
 

@@ -10,7 +10,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kWantedRate = 44100;         // most tracks' own rate, so usually no resampling
+constexpr int kWantedRate = 44100;            // most tracks' own rate, so usually no resampling
 constexpr Uint16 kWantedBufferFrames = 1024;  // about 23 ms: little latency, no crackle
 using SteadyClock = std::chrono::steady_clock;
 
@@ -75,8 +75,8 @@ AudioDevice::~AudioDevice() {
 
 bool AudioDevice::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "%s: no audio output (%s); music plays silently\n",
-                     ProgramName::get(), SDL_GetError());
+        std::fprintf(stderr, "%s: no audio output (%s); music plays silently\n", ProgramName::get(),
+                     SDL_GetError());
         return false;
     }
     SDL_AudioSpec wanted{};
@@ -89,11 +89,12 @@ bool AudioDevice::open() {
     SDL_AudioSpec obtained{};
     // The device may keep its own rate (the mixer resamples) and buffer size; SDL converts
     // anything else to float stereo for us.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    device_ =
+        SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) {
-        std::fprintf(stderr, "%s: no audio device (%s); music plays silently\n",
-                     ProgramName::get(), SDL_GetError());
+        std::fprintf(stderr, "%s: no audio device (%s); music plays silently\n", ProgramName::get(),
+                     SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

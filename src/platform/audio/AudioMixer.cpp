@@ -26,7 +26,8 @@ void AudioMixer::add(int id, std::shared_ptr<const DecodedTrack> track) {
 }
 
 std::shared_ptr<const DecodedTrack> AudioMixer::remove(int id) {
-    auto it = std::find_if(voices_.begin(), voices_.end(), [id](const Voice& v) { return v.id == id; });
+    auto it =
+        std::find_if(voices_.begin(), voices_.end(), [id](const Voice& v) { return v.id == id; });
     if (it == voices_.end()) return nullptr;
     auto track = std::move(it->track);
     voices_.erase(it);

@@ -73,7 +73,8 @@ void magnitudesOf(const fftwf_complex* bins, int count, float scale, float* out)
         _mm_store_ps(out + k, _mm_mul_ps(_mm_sqrt_ps(power), factor));
     }
 #endif
-    for (; k < count; ++k) out[k] = std::sqrt(bins[k][0] * bins[k][0] + bins[k][1] * bins[k][1]) * scale;
+    for (; k < count; ++k)
+        out[k] = std::sqrt(bins[k][0] * bins[k][0] + bins[k][1] * bins[k][1]) * scale;
 }
 
 void doubleEach(const float* values, int count, float* out) {

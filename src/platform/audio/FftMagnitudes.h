@@ -28,7 +28,7 @@ public:
     static void prepareAll();
 
     int size() const { return size_; }
-    float* input();                   // size() samples, filled by the caller
+    float* input();  // size() samples, filled by the caller
     // size() frames of interleaved 16-bit samples into input(), scaled to +-1: one channel,
     // or with `channel` -1 the average of all of them (1 or 2 channels).
     void loadSamples(const std::int16_t* frames, int channels, int channel);

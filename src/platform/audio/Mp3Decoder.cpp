@@ -83,7 +83,8 @@ int decodeAll(mpg123_handle* decoder, DecodedTrack& track, const std::atomic<boo
         int channels = 0;
         int encoding = 0;
         mpg123_getformat(decoder, &rate, &channels, &encoding);
-        if (rate != track.sampleRate || channels != track.channels || encoding != MPG123_ENC_SIGNED_16)
+        if (rate != track.sampleRate || channels != track.channels ||
+            encoding != MPG123_ENC_SIGNED_16)
             return damaged;
     }
 }
@@ -96,7 +97,8 @@ std::string seconds(double value) {
 
 }  // namespace
 
-Mp3Decoder::Result Mp3Decoder::decodeFile(const std::string& path, const std::atomic<bool>* cancel) {
+Mp3Decoder::Result Mp3Decoder::decodeFile(const std::string& path,
+                                          const std::atomic<bool>* cancel) {
     initLibraryOnce();
     FileDescriptor file(path);
     if (file.get() < 0) return failure(std::strerror(errno));
@@ -146,7 +148,8 @@ Mp3Decoder::Result Mp3Decoder::decodeFile(const std::string& path, const std::at
     const double decodedSeconds = static_cast<double>(frames) / rate;
     // Junk that happens to hold something like a frame header decodes to a blip with errors
     // around it; a damaged track still decodes to most of what its size holds.
-    if (damagedStretches > 0 && decodedSeconds * kMostBytesPerSecond * 10 < static_cast<double>(info.st_size))
+    if (damagedStretches > 0 &&
+        decodedSeconds * kMostBytesPerSecond * 10 < static_cast<double>(info.st_size))
         return failure("only " + seconds(decodedSeconds) + " of audio decode from " +
                        std::to_string(info.st_size) + " bytes of damaged data");
     if (frames < kMinFrames)
@@ -157,7 +160,8 @@ Mp3Decoder::Result Mp3Decoder::decodeFile(const std::string& path, const std::at
     std::string damage;
     if (damagedStretches > 0)
         damage = "damaged: skipped " + std::to_string(damagedStretches) + " unreadable stretch" +
-                 (damagedStretches > 1 ? "es" : "") + ", kept " + seconds(decodedSeconds) + " of audio";
+                 (damagedStretches > 1 ? "es" : "") + ", kept " + seconds(decodedSeconds) +
+                 " of audio";
     return {std::move(track), {}, std::move(damage)};
 }
 

@@ -64,7 +64,8 @@ std::shared_ptr<const DecodedTrack> reported(const std::string& path, Mp3Decoder
         return nullptr;
     }
     if (!result.damage.empty())
-        std::fprintf(stderr, "%s: track \"%s\" is %s\n", ProgramName::get(), path.c_str(), result.damage.c_str());
+        std::fprintf(stderr, "%s: track \"%s\" is %s\n", ProgramName::get(), path.c_str(),
+                     result.damage.c_str());
     return std::move(result.track);
 }
 
@@ -140,12 +141,15 @@ bool SoftSound::isLoading(int handle) {
 
 int SoftSound::waitLoaded(int handle) { return table().find(handle) ? 0 : -1; }
 
-void SoftSound::setBeforeBackgroundDecode(std::function<void()> hook) { beforeBackgroundDecode() = std::move(hook); }
+void SoftSound::setBeforeBackgroundDecode(std::function<void()> hook) {
+    beforeBackgroundDecode() = std::move(hook);
+}
 
 int SoftSound::liveCount() { return static_cast<int>(table().tracks.size()); }
 
 int SoftSound::createFromSamples(int sampleRate, int channels, std::vector<std::int16_t> samples) {
-    if (sampleRate <= 0 || channels < 1 || channels > 2 || samples.size() % channels != 0) return -1;
+    if (sampleRate <= 0 || channels < 1 || channels > 2 || samples.size() % channels != 0)
+        return -1;
     auto track = std::make_shared<DecodedTrack>();
     track->sampleRate = sampleRate;
     track->channels = channels;
@@ -182,7 +186,8 @@ int SoftSound::spectrum(int handle, int channel, std::int64_t firstSample, int s
     }
     // Every entry gets a bin, so the output needs no zeros first.
     FftMagnitudes& fft = FftMagnitudes::forSize(n);
-    fft.loadSamples(track->samples.data() + firstSample * track->channels, track->channels, channel);
+    fft.loadSamples(track->samples.data() + firstSample * track->channels, track->channels,
+                    channel);
     fft.transform();
     fft.spread(out, outLength);
     return 0;

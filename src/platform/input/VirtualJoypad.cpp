@@ -11,7 +11,8 @@ SDL_Joystick* handle = nullptr;  // kept open so the values can be set
 
 bool VirtualJoypad::plugIn(int axes, int buttons, int hats) {
     if (deviceIndex >= 0) return true;
-    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0 && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return false;
+    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0 && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+        return false;
     deviceIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, hats);
     if (deviceIndex < 0) return false;
     handle = SDL_JoystickOpen(deviceIndex);

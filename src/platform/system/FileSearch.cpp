@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <system_error>
 #include <filesystem>
+#include <system_error>
 
 namespace platform {
 

@@ -19,7 +19,8 @@ namespace {
 int entriesIn(const char* folder, int own) {
     std::error_code error;
     int count = 0;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error))
         ++count;
     return error ? -1 : count - own;
 }
@@ -46,7 +47,8 @@ ProcessUsage ProcessUsage::now() {
     ProcessUsage usage;
     std::ifstream statm("/proc/self/statm");
     std::int64_t sizePages = 0, residentPages = 0;
-    if (statm >> sizePages >> residentPages) usage.residentBytes = residentPages * sysconf(_SC_PAGESIZE);
+    if (statm >> sizePages >> residentPages)
+        usage.residentBytes = residentPages * sysconf(_SC_PAGESIZE);
     usage.peakResidentBytes = statusBytes("VmHWM");
     usage.openFiles = entriesIn("/proc/self/fd", 1);
     usage.threads = entriesIn("/proc/self/task", 0);

@@ -6,9 +6,9 @@
 
 #include "platform/text/FontBook.h"
 #include "platform/text/FormattedText.h"
-#include "platform/video/RenderContext.h"
 #include "platform/text/TextCache.h"
 #include "platform/text/Utf8Repair.h"
+#include "platform/video/RenderContext.h"
 
 namespace platform {
 
@@ -72,18 +72,21 @@ bool Text::renderCoverage(const std::string& text, int size, std::vector<std::ui
                           int* width, int* height) {
     TTF_Font* font = FontBook::instance().font(size, false);
     if (!font || text.empty()) return false;
-    SDL_Surface* rendered =
-        TTF_RenderUTF8_Blended(font, Utf8Repair::repair(text).c_str(), SDL_Color{255, 255, 255, 255});
-    SDL_Surface* argb = rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, Utf8Repair::repair(text).c_str(),
+                                                   SDL_Color{255, 255, 255, 255});
+    SDL_Surface* argb =
+        rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     SDL_FreeSurface(rendered);
     if (!argb) return false;
     *width = argb->w;
     *height = argb->h;
     coverage.resize(static_cast<std::size_t>(argb->w) * argb->h);
     for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
-                                                                 static_cast<std::ptrdiff_t>(y) * argb->pitch);
-        for (int x = 0; x < argb->w; ++x) coverage[static_cast<std::size_t>(y) * argb->w + x] = row[x] >> 24;
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                   static_cast<std::ptrdiff_t>(y) * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            coverage[static_cast<std::size_t>(y) * argb->w + x] = row[x] >> 24;
     }
     SDL_FreeSurface(argb);
     return true;

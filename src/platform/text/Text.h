@@ -23,8 +23,8 @@ public:
     static int width(const std::string& text);
     // The text's coverage (0..255 per pixel, row by row) at `size`, without a window:
     // for tools that draw text into pictures of their own.
-    static bool renderCoverage(const std::string& text, int size, std::vector<std::uint8_t>& coverage,
-                               int* width, int* height);
+    static bool renderCoverage(const std::string& text, int size,
+                               std::vector<std::uint8_t>& coverage, int* width, int* height);
     static bool hasFont();
 };
 

@@ -25,8 +25,8 @@ FloorFrame::FloorFrame(const std::vector<std::uint32_t>& picture) {
     texture_ = SDL_CreateTexture(context.renderer(), SDL_PIXELFORMAT_ARGB8888,
                                  SDL_TEXTUREACCESS_STATIC, context.width(), context.height());
     picture_ = picture;
-    ready_ = texture_ && SDL_UpdateTexture(texture_, nullptr, picture.data(),
-                                           context.width() * 4) == 0;
+    ready_ =
+        texture_ && SDL_UpdateTexture(texture_, nullptr, picture.data(), context.width() * 4) == 0;
 }
 
 FloorFrame::~FloorFrame() {
@@ -46,7 +46,8 @@ void FloorFrame::stopCapture() {
     context.sprites().setCapture(nullptr);
     if (!captured_) return;
     std::size_t longest = 0;
-    for (const SpriteBatch::Run& run : captured_->runs) longest = std::max(longest, run.vertices.size());
+    for (const SpriteBatch::Run& run : captured_->runs)
+        longest = std::max(longest, run.vertices.size());
     for (int first = 0; static_cast<std::size_t>(first) < longest; first += 4)
         for (int corner : {0, 1, 2, 1, 3, 2}) captured_->indices.push_back(first + corner);
 }
@@ -58,7 +59,8 @@ void FloorFrame::draw(bool newPicture) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     if (texture_ && newPicture)
-        SDL_UpdateTexture(texture_, nullptr, picture_.data(), RenderContext::instance().width() * 4);
+        SDL_UpdateTexture(texture_, nullptr, picture_.data(),
+                          RenderContext::instance().width() * 4);
     if (texture_) SDL_RenderCopy(renderer, texture_, nullptr, nullptr);
     if (captured_) {
         for (const SpriteBatch::Run& run : captured_->runs) {

@@ -45,7 +45,8 @@ SDL_Texture* prepare(int handle, bool transparent, const ImageStore::Image** ima
 int loadMovie(const std::string& path) {
     std::unique_ptr<MovieStream> movie;
     if (!PreloadQueue::instance().takeMovie(path, movie)) {
-        if (auto decoder = MovieDecoder::open(path)) movie = std::make_unique<MovieStream>(std::move(decoder));
+        if (auto decoder = MovieDecoder::open(path))
+            movie = std::make_unique<MovieStream>(std::move(decoder));
     }
     if (!movie) {
         std::fprintf(stderr, "Cannot open movie %s (missing, or not Ogg Theora 4:2:0)\n",
@@ -81,7 +82,8 @@ int Graphics::loadDividedImage(const std::string& path, int count, int xCount, i
     if (count > std::int64_t{xCount} * yCount || !RenderContext::instance().isOpen()) return -1;
     SDL_Surface* pixels = ImageStore::loadSurface(path);
     if (!pixels) return -1;
-    if (pixels->w < std::int64_t{xCount} * cellWidth || pixels->h < std::int64_t{yCount} * cellHeight) {
+    if (pixels->w < std::int64_t{xCount} * cellWidth ||
+        pixels->h < std::int64_t{yCount} * cellHeight) {
         SDL_FreeSurface(pixels);
         return -1;
     }

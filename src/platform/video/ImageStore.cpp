@@ -25,7 +25,9 @@ SDL_Surface* ImageStore::loadSurface(const std::string& path) {
     std::string error;
     SDL_Surface* argb = nullptr;
     if (!PreloadQueue::instance().takePicture(path, argb, error)) argb = PngFile::load(path, error);
-    if (!argb) std::fprintf(stderr, "%s: cannot load picture %s: %s\n", ProgramName::get(), path.c_str(), error.c_str());
+    if (!argb)
+        std::fprintf(stderr, "%s: cannot load picture %s: %s\n", ProgramName::get(), path.c_str(),
+                     error.c_str());
     return argb;
 }
 
@@ -105,9 +107,9 @@ std::shared_ptr<ImageStore::Picture> ImageStore::makeMoviePicture(
     if (!renderer) return nullptr;
     // Frames arrive converted to RGB: drawing them is a plain copy.
     auto picture = std::make_shared<Picture>();
-    picture->texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STREAMING, movie->width(),
-                                         movie->height());
+    picture->texture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                          movie->width(), movie->height());
     if (!picture->texture) {
         std::fprintf(stderr, "Cannot make a movie texture: %s\n", SDL_GetError());
         return nullptr;
@@ -120,7 +122,7 @@ std::shared_ptr<ImageStore::Picture> ImageStore::makeMoviePicture(
 
 namespace {
 struct Coverage {
-    bool opaque = true;       // every pixel fully covers
+    bool opaque = true;            // every pixel fully covers
     SDL_Rect visible{0, 0, 0, 0};  // the pixels that show at all, relative to the area
 };
 
@@ -132,7 +134,8 @@ Coverage coverageOf(const SDL_Surface& pixels, const SDL_Rect& area) {
     int bottom = -1;
     for (int y = 0; y < area.h; ++y) {
         const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(pixels.pixels) +
-                                                          (area.y + y) * pixels.pitch) + area.x;
+                                                          (area.y + y) * pixels.pitch) +
+                          area.x;
         for (int x = 0; x < area.w; ++x) {
             const Uint32 alpha = row[x] >> 24;
             if (alpha != 0xFF) coverage.opaque = false;
@@ -163,9 +166,12 @@ int ImageStore::add(std::shared_ptr<Picture> picture, const SDL_Rect& source) {
     // A movie has no alpha: it never needs blending.
     Coverage coverage{true, SDL_Rect{0, 0, source.w, source.h}};
     if (!picture->movie && picture->pixels) coverage = coverageOf(*picture->pixels, source);
-    const float width = static_cast<float>(picture->pixels ? picture->pixels->w : picture->movie->width());
-    const float height = static_cast<float>(picture->pixels ? picture->pixels->h : picture->movie->height());
-    const SpriteBatch::Cell cell{static_cast<float>(source.x) / width, static_cast<float>(source.y) / height,
+    const float width =
+        static_cast<float>(picture->pixels ? picture->pixels->w : picture->movie->width());
+    const float height =
+        static_cast<float>(picture->pixels ? picture->pixels->h : picture->movie->height());
+    const SpriteBatch::Cell cell{static_cast<float>(source.x) / width,
+                                 static_cast<float>(source.y) / height,
                                  static_cast<float>(source.x + source.w) / width,
                                  static_cast<float>(source.y + source.h) / height};
     // Bilinear filtering reads one texel further out than nearest.

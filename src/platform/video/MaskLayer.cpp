@@ -84,18 +84,19 @@ int MaskLayer::drawMask(int x, int y, int handle, int transfer) {
     const std::int64_t left = std::max<std::int64_t>(x, 0);
     const std::int64_t top = std::max<std::int64_t>(y, 0);
     const std::int64_t right = std::min<std::int64_t>(std::int64_t{x} + mask->width, screenWidth_);
-    const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{y} + mask->height, screenHeight_);
+    const std::int64_t bottom =
+        std::min<std::int64_t>(std::int64_t{y} + mask->height, screenHeight_);
     if (left >= right || top >= bottom) return 0;
-    const SDL_Rect area{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                        static_cast<int>(bottom - top)};
+    const SDL_Rect area{static_cast<int>(left), static_cast<int>(top),
+                        static_cast<int>(right - left), static_cast<int>(bottom - top)};
 
     // Drawing so far was made under the old mask; settle it before changing.
     suspend();
     for (int row = area.y; row < area.y + area.h; ++row) {
         const std::int64_t maskRow = std::int64_t{row} - y;
         for (int column = area.x; column < area.x + area.w; ++column) {
-            const std::uint8_t value =
-                mask->values[static_cast<std::size_t>(maskRow * mask->width + (std::int64_t{column} - x))];
+            const std::uint8_t value = mask->values[static_cast<std::size_t>(
+                maskRow * mask->width + (std::int64_t{column} - x))];
             if ((transfer == MaskSkipWhite && value == 255) ||
                 (transfer == MaskSkipBlack && value == 0))
                 continue;
@@ -117,7 +118,8 @@ int firstPixelFrom(float origin, float scale, int at) {
 }
 // The picture coordinate under the centre of window pixel `pixel`, kept on the picture.
 int pictureCoordinate(float origin, float scale, int pixel, int size) {
-    const auto at = static_cast<int>(std::floor((static_cast<float>(pixel) + 0.5f - origin) / scale));
+    const auto at =
+        static_cast<int>(std::floor((static_cast<float>(pixel) + 0.5f - origin) / scale));
     return std::clamp(at, 0, size - 1);
 }
 }  // namespace

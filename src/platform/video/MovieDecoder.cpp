@@ -97,7 +97,8 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path) {
                 headersDone = true;
             }
             const auto size = static_cast<std::size_t>(packet.bytes);
-            movie->frames_.push_back({movie->data_.size(), size, th_packet_iskeyframe(&packet) == 1});
+            movie->frames_.push_back(
+                {movie->data_.size(), size, th_packet_iskeyframe(&packet) == 1});
             movie->data_.insert(movie->data_.end(), packet.packet, packet.packet + size);
         }
     };
@@ -144,8 +145,8 @@ std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path) {
     if (!found || !usable || !headersDone || movie->frames_.empty() || !movie->frames_[0].keyframe)
         return nullptr;
     const th_info& info = theora.info;
-    const std::int64_t divisor = std::gcd(std::int64_t{info.fps_numerator},
-                                          std::int64_t{info.fps_denominator});
+    const std::int64_t divisor =
+        std::gcd(std::int64_t{info.fps_numerator}, std::int64_t{info.fps_denominator});
     movie->fpsNumerator_ = info.fps_numerator / divisor;
     movie->fpsDenominator_ = info.fps_denominator / divisor;
     if (movie->fpsNumerator_ < movie->fpsDenominator_ ||

@@ -69,9 +69,8 @@ void MovieStream::refresh(SDL_Texture* texture) {
 void MovieStream::work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [&] {
-            return stopping_ || seekTo_ >= 0 || ready_.size() < kFramesAhead;
-        });
+        changed_.wait(lock,
+                      [&] { return stopping_ || seekTo_ >= 0 || ready_.size() < kFramesAhead; });
         if (stopping_) return;
         if (seekTo_ >= 0) {
             next_ = keyframeFor(seekTo_);

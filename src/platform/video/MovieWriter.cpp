@@ -126,7 +126,8 @@ bool MovieWriter::open(const std::string& path, const Settings& settings) {
     encoder->height = settings.height;
     encoder->frameWidth = roundUpTo16(settings.width);
     encoder->frameHeight = roundUpTo16(settings.height);
-    const std::size_t lumaSize = static_cast<std::size_t>(encoder->frameWidth) * encoder->frameHeight;
+    const std::size_t lumaSize =
+        static_cast<std::size_t>(encoder->frameWidth) * encoder->frameHeight;
     encoder->frame.y.resize(lumaSize);
     encoder->frame.u.resize(lumaSize / 4);
     encoder->frame.v.resize(lumaSize / 4);

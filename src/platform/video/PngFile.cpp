@@ -68,11 +68,14 @@ std::string PngFile::checkLayout(const unsigned char* data, std::size_t size) {
         if (size - at < kChunkOverhead) return "a chunk runs past the end of the file";
         const std::uint32_t length = big32(data + at);
         const unsigned char* type = data + at + 4;
-        if (length > 0x7FFFFFFFu || length > size - at - kChunkOverhead) return "a chunk runs past the end of the file";
+        if (length > 0x7FFFFFFFu || length > size - at - kChunkOverhead)
+            return "a chunk runs past the end of the file";
         // Checked here so the decoder never meets a damaged chunk, which it reports on its own.
-        if (chunkCrc(type, 4 + length) != big32(type + 4 + length)) return "a chunk's checksum is wrong";
+        if (chunkCrc(type, 4 + length) != big32(type + 4 + length))
+            return "a chunk's checksum is wrong";
         if (first) {
-            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13) return "the file does not start with a PNG header";
+            if (std::memcmp(type, "IHDR", 4) != 0 || length != 13)
+                return "the file does not start with a PNG header";
             const std::uint32_t width = big32(data + at + 8);
             const std::uint32_t height = big32(data + at + 12);
             if (width == 0 || height == 0) return "the header gives an empty picture";

@@ -38,7 +38,8 @@ void PreloadQueue::start(const std::vector<std::string>& paths,
     IMG_Init(IMG_INIT_PNG);
     entries_.resize(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i) entries_[i].path = paths[i];
-    worker_ = std::thread([this, afterwards = std::move(afterwards)]() mutable { work(std::move(afterwards)); });
+    worker_ = std::thread(
+        [this, afterwards = std::move(afterwards)]() mutable { work(std::move(afterwards)); });
 }
 
 void PreloadQueue::work(std::vector<std::function<void()>> afterwards) {
@@ -68,7 +69,8 @@ void PreloadQueue::work(std::vector<std::function<void()>> afterwards) {
     }
 }
 
-PreloadQueue::Entry* PreloadQueue::finished(const std::string& path, std::unique_lock<std::mutex>& lock) {
+PreloadQueue::Entry* PreloadQueue::finished(const std::string& path,
+                                            std::unique_lock<std::mutex>& lock) {
     for (Entry& entry : entries_) {
         if (entry.taken || entry.path != path) continue;
         changed_.wait(lock, [&] { return entry.done; });

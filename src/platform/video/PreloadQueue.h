@@ -15,9 +15,9 @@
 namespace platform {
 
 // Files read ahead on one worker thread, in the order given: pictures decoded, movies
-// read in and set decoding their first frames. The loaders take a file's outcome once, waiting for it if the worker has not
-// got there yet, so what they load is what they would have read themselves.
-// Internal to src/platform.
+// read in and set decoding their first frames. The loaders take a file's outcome once, waiting for
+// it if the worker has not got there yet, so what they load is what they would have read
+// themselves. Internal to src/platform.
 class PreloadQueue {
 public:
     static PreloadQueue& instance();
@@ -25,7 +25,8 @@ public:
 
     // Main thread. `afterwards` runs on the worker when the files are done. A second call
     // drops what the first read and nobody took.
-    void start(const std::vector<std::string>& paths, std::vector<std::function<void()>> afterwards);
+    void start(const std::vector<std::string>& paths,
+               std::vector<std::function<void()>> afterwards);
 
     // True when `path` was queued and not taken yet: its outcome moves into the arguments
     // (the picture, or nullptr with the reason in `error`).

@@ -12,8 +12,8 @@ RenderContext& RenderContext::instance() {
     return context;
 }
 
-bool RenderContext::open(int width, int height, int windowWidth, int windowHeight,
-                         bool fitToWindow, bool headless, const char* title, Uint32 windowFlags) {
+bool RenderContext::open(int width, int height, int windowWidth, int windowHeight, bool fitToWindow,
+                         bool headless, const char* title, Uint32 windowFlags) {
     width_ = width;
     height_ = height;
     if (windowWidth <= 0 || windowHeight <= 0) {
@@ -121,16 +121,16 @@ void RenderContext::applyTo(SDL_Texture* texture, Uint8 r, Uint8 g, Uint8 b, boo
 
 void RenderContext::applyToDrawColor(Uint8 r, Uint8 g, Uint8 b) const {
     switch (drawState_.blendMode) {
-        case BlendAlpha:
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-            break;
-        case BlendAdd:
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_ADD);
-            break;
-        default:
-            SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
-            return;
+    case BlendAlpha:
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        break;
+    case BlendAdd:
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_ADD);
+        break;
+    default:
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, r, g, b, 255);
+        return;
     }
     SDL_SetRenderDrawColor(renderer_, r, g, b, clampedParam(drawState_.blendParam));
 }

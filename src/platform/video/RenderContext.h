@@ -42,7 +42,7 @@ public:
 
     // Where the picture lies in the window, in window pixels.
     struct Placement {
-        float x, y;          // top-left corner
+        float x, y;  // top-left corner
         float scaleX, scaleY;
     };
     Placement placement() const;

@@ -7,17 +7,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/text/FontBook.h"
-#include "platform/video/ImageStore.h"
-#include "platform/video/LostWindow.h"
 #include "platform/input/JoypadConnection.h"
 #include "platform/input/KeyCodeTable.h"
 #include "platform/input/KeyboardDevice.h"
-#include "platform/video/MaskLayer.h"
-#include "platform/video/RenderContext.h"
+#include "platform/text/FontBook.h"
 #include "platform/text/ScreenLog.h"
 #include "platform/text/Text.h"
 #include "platform/text/TextCache.h"
+#include "platform/video/ImageStore.h"
+#include "platform/video/LostWindow.h"
+#include "platform/video/MaskLayer.h"
+#include "platform/video/RenderContext.h"
 
 namespace platform {
 
@@ -205,8 +205,8 @@ int Window::initialize() {
     const int windowWidth = headless ? settings.headlessWindowWidth : 0;
     const int windowHeight = headless ? settings.headlessWindowHeight : 0;
     if (!RenderContext::instance().open(settings.width, settings.height, windowWidth, windowHeight,
-                                        settings.stretchToWindow, headless,
-                                        settings.title.c_str(), flags)) {
+                                        settings.stretchToWindow, headless, settings.title.c_str(),
+                                        flags)) {
         SDL_QuitSubSystem(kOurSubsystems);
         restoreSignalHandlers();
         return -1;
@@ -243,21 +243,21 @@ int Window::processMessages() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-            case SDL_QUIT:
-                closed = true;
-                break;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
-                break;
-            case SDL_KEYDOWN:
-                handleKey(event.key);
-                break;
-            case SDL_JOYDEVICEADDED:
-            case SDL_JOYDEVICEREMOVED:
-                JoypadConnection::instance().handleDeviceEvent(event);
-                break;
-            default:
-                break;
+        case SDL_QUIT:
+            closed = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
+            break;
+        case SDL_KEYDOWN:
+            handleKey(event.key);
+            break;
+        case SDL_JOYDEVICEADDED:
+        case SDL_JOYDEVICEREMOVED:
+            JoypadConnection::instance().handleDeviceEvent(event);
+            break;
+        default:
+            break;
         }
     }
     if (closeRequested || LostWindow::isLost()) closed = true;
@@ -340,8 +340,8 @@ bool Window::readWindowPixels(std::vector<std::uint32_t>& argb, int* width, int*
     SDL_RenderGetLogicalSize(renderer, &pictureWidth, &pictureHeight);
     SDL_RenderSetLogicalSize(renderer, 0, 0);
     argb.resize(static_cast<std::size_t>(*width) * *height);
-    const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888,
-                                           argb.data(), *width * 4) == 0;
+    const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(),
+                                           *width * 4) == 0;
     if (pictureWidth > 0) SDL_RenderSetLogicalSize(renderer, pictureWidth, pictureHeight);
     MaskLayer::instance().resume();
     return read;

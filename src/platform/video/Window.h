@@ -42,12 +42,12 @@ public:
 
     static int initialize();  // 0 on success
     static int setDrawTargetToBackBuffer();
-    static int present();           // 0 on success; draws the on-screen log first
+    static int present();  // 0 on success; draws the on-screen log first
     // 0 while running; -1 once the window is closed, destroyed by another program, or a
     // SIGTERM or SIGINT came (from the start of initialize() on).
     static int processMessages();
-    static int clear();             // whole back buffer to black
-    static int shutdown();          // releases every handle; returns 0
+    static int clear();     // whole back buffer to black
+    static int shutdown();  // releases every handle; returns 0
     static bool isInitialized();
 
     // Asks the main loop to end: processMessages() returns -1 from now on.
