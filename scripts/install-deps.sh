@@ -10,7 +10,7 @@ packages=(
   libgl1-mesa-dri libegl-mesa0
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils python3-pil python3-xlib openbox)
+  packages+=(clang-format googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils python3-pil python3-xlib openbox)
 fi
 
 missing=()
