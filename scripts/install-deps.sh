@@ -6,11 +6,12 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libx11-dev libfontconfig-dev fonts-ipafont-gothic
-  libmpg123-dev libfftw3-dev libogg-dev libtheora-dev
+  libmpg123-dev libsndfile1-dev libfftw3-dev libogg-dev libtheora-dev
   libgl1-mesa-dri libegl-mesa0
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(clang-format googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils python3-pil python3-xlib openbox)
+  packages+=(clang-format googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils python3-pil python3-xlib openbox
+    lame vorbis-tools sndfile-programs flac)
 fi
 
 missing=()
