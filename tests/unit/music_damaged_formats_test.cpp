@@ -41,7 +41,8 @@ std::uint32_t oggCrc(const Bytes& bytes, std::size_t at, std::size_t length) {
     std::uint32_t crc = 0;
     for (std::size_t i = at; i < at + length; ++i) {
         crc ^= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 24;
-        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = crc & 0x80000000u ? crc << 1 ^ 0x04C11DB7u : crc << 1;
     }
     return crc;
 }
@@ -61,8 +62,11 @@ Bytes oggLastPageLies(Bytes bytes) {
 // STREAMINFO (right after "fLaC" and its block header) counts twice the samples there are.
 Bytes flacLengthLies(Bytes bytes) {
     const std::size_t info = 8;
-    auto byte = [&](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[info + i])); };
-    std::uint64_t total = (byte(13) & 0x0F) << 32 | byte(14) << 24 | byte(15) << 16 | byte(16) << 8 | byte(17);
+    auto byte = [&](std::size_t i) {
+        return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[info + i]));
+    };
+    std::uint64_t total =
+        (byte(13) & 0x0F) << 32 | byte(14) << 24 | byte(15) << 16 | byte(16) << 8 | byte(17);
     total *= 2;
     bytes[info + 13] = static_cast<char>((byte(13) & 0xF0) | (total >> 32 & 0x0F));
     for (int i = 0; i < 4; ++i) bytes[info + 14 + i] = static_cast<char>(total >> (24 - 8 * i));

@@ -44,7 +44,8 @@ constexpr int kLevels = 16;
 
 // Per band, the frames in which it fires, summed over the difficulty levels 0..15: how
 // much the band drives the boss whatever the level.
-std::array<int, Pattern::BAND_COUNT> firingOverLevels(const std::vector<std::vector<int>>& counters) {
+std::array<int, Pattern::BAND_COUNT> firingOverLevels(
+    const std::vector<std::vector<int>>& counters) {
     std::array<int, Pattern::BAND_COUNT> firing{};
     for (const std::vector<int>& frame : counters) {
         for (int band = 0; band < Pattern::BAND_COUNT; ++band) {
@@ -68,7 +69,8 @@ TEST(FormatAnalysis, LosslessFormatsGiveTheSameRiseCountersFrameByFrame) {
         ASSERT_TRUE(flac[frame] == wav[frame]) << "frame " << frame;
     const auto firing = firingOverLevels(wav);
     for (int band = 0; band < Pattern::BAND_COUNT; ++band)
-        EXPECT_GT(firing[band], 1000) << "band " << band << " fires: the comparison means something";
+        EXPECT_GT(firing[band], 1000)
+            << "band " << band << " fires: the comparison means something";
 }
 
 // Lossy encoders drop what is above about 17 to 20 kHz, so band 4 (19.2-24 kHz at 48 kHz)

@@ -44,8 +44,9 @@ sf_count_t viewRead(void* buffer, sf_count_t count, void* user) {
     const sf_count_t wanted = std::min(count, view->length - view->at);
     sf_count_t done = 0;
     while (done < wanted) {
-        const ssize_t got = ::pread(view->fd, static_cast<char*>(buffer) + done,
-                                    static_cast<size_t>(wanted - done), view->start + view->at + done);
+        const ssize_t got =
+            ::pread(view->fd, static_cast<char*>(buffer) + done, static_cast<size_t>(wanted - done),
+                    view->start + view->at + done);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         done += got;
@@ -90,14 +91,16 @@ constexpr int kMostStretches = 100;
 
 bool isIntegerPcm(int format) {
     switch (format & SF_FORMAT_SUBMASK) {
-        case SF_FORMAT_PCM_S8:
-        case SF_FORMAT_PCM_U8:
-        case SF_FORMAT_PCM_16:
-        case SF_FORMAT_PCM_24:
-        case SF_FORMAT_PCM_32:
-        case SF_FORMAT_ULAW:
-        case SF_FORMAT_ALAW: return true;
-        default: return false;
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+    case SF_FORMAT_PCM_24:
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_ULAW:
+    case SF_FORMAT_ALAW:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -169,8 +172,8 @@ DecodeResult SndfileDecoder::decode(const Source& source, const std::atomic<bool
     // The announced length is reserved, so a long track never doubles its memory while it
     // grows; a header that lies costs address space, not memory.
     if (announced > 0)
-        track->samples.reserve(static_cast<std::size_t>(
-            std::min<std::int64_t>(announced * track->channels, most)));
+        track->samples.reserve(
+            static_cast<std::size_t>(std::min<std::int64_t>(announced * track->channels, most)));
 
     const sf_count_t chunkFrames = std::max<sf_count_t>(1, 32768 / channels);
     std::vector<short> shorts(integer ? static_cast<std::size_t>(chunkFrames * channels) : 0);
@@ -179,7 +182,8 @@ DecodeResult SndfileDecoder::decode(const Source& source, const std::atomic<bool
     int stretches = 0;
     bool cut = false;
     for (;;) {
-        if (cancel && cancel->load(std::memory_order_relaxed)) return failure("decoding was cancelled");
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return failure("decoding was cancelled");
         const sf_count_t frames = integer ? sf_readf_short(file.get(), shorts.data(), chunkFrames)
                                           : sf_readf_float(file.get(), floats.data(), chunkFrames);
         // The library stops at damage, with what it read before it.

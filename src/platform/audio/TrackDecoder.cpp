@@ -85,8 +85,8 @@ void inspect(OpenedTrack& track) {
     const std::size_t tag = TrackFormat::id3v2Size(head, static_cast<std::size_t>(headSize));
     if (tag > 0 && static_cast<std::int64_t>(tag) < track.size) {
         headSize = readHead(fd, head, static_cast<std::int64_t>(tag));
-        if (headSize > 0 &&
-            TrackFormat::identify(head, static_cast<std::size_t>(headSize)).kind == TrackFormat::Flac) {
+        if (headSize > 0 && TrackFormat::identify(head, static_cast<std::size_t>(headSize)).kind ==
+                                TrackFormat::Flac) {
             track.start = static_cast<std::int64_t>(tag);
             track.guess = {TrackFormat::Flac, {}};
         }
