@@ -39,7 +39,8 @@ const Format kFormats[] = {
 class Tracks {
 public:
     Tracks() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrava-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "kestrava-bench-XXXXXX").string();
         folder_ = mkdtemp(pattern.data());
         // Two tones that swell and fade, and some noise: something like music to each codec.
         std::vector<short> samples(2 * kRate * kSeconds);
@@ -48,8 +49,10 @@ public:
             const double t = double(i) / kRate;
             const double swell = 0.5 + 0.5 * std::sin(2 * std::numbers::pi * 0.5 * t);
             const double noise = (std::rand() / double(RAND_MAX) - 0.5) * 0.05;
-            samples[2 * i] = short(9000 * (swell * std::sin(2 * std::numbers::pi * 220 * t) + noise));
-            samples[2 * i + 1] = short(9000 * ((1 - swell) * std::sin(2 * std::numbers::pi * 1760 * t) + noise));
+            samples[2 * i] =
+                short(9000 * (swell * std::sin(2 * std::numbers::pi * 220 * t) + noise));
+            samples[2 * i + 1] =
+                short(9000 * ((1 - swell) * std::sin(2 * std::numbers::pi * 1760 * t) + noise));
         }
         for (const Format& format : kFormats) {
             SF_INFO info{};
@@ -60,12 +63,15 @@ public:
             if (!file) std::abort();
             // In small blocks: libvorbis fails on a minute handed over at once.
             for (int at = 0; at < kRate * kSeconds; at += 4096)
-                sf_writef_short(file, samples.data() + 2 * at, std::min(4096, kRate * kSeconds - at));
+                sf_writef_short(file, samples.data() + 2 * at,
+                                std::min(4096, kRate * kSeconds - at));
             sf_close(file);
         }
     }
     ~Tracks() { std::filesystem::remove_all(folder_); }
-    std::string path(const Format& format) const { return (folder_ / ("minute" + std::string(format.suffix))).string(); }
+    std::string path(const Format& format) const {
+        return (folder_ / ("minute" + std::string(format.suffix))).string();
+    }
 
 private:
     std::filesystem::path folder_;
