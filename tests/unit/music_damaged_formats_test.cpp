@@ -82,6 +82,10 @@ Bytes wavWithoutChannels(Bytes bytes) {
     putLittle(bytes, 22, 0, 2);
     return bytes;
 }
+Bytes wavRateLies(Bytes bytes) {
+    putLittle(bytes, 24, 1, 4);
+    return bytes;
+}
 
 struct Case {
     const char* format;
@@ -132,6 +136,7 @@ TEST(DamagedFormats, EachPlaysWhatDecodesSayingSoOnceOrIsRefusedWithOneLine) {
         {"wav", "garbage", garbageInTheMiddle, 3.0, 3.0, ""},  // noise, but samples all the same
         {"wav", "lying length", wavLengthLies, 3.0, 3.0, "its end is missing, kept 3.0 s"},
         {"wav", "no channels", wavWithoutChannels, -1, -1, "WAV data cannot be read"},
+        {"wav", "lying rate", wavRateLies, -1, -1, "sample rate of 1 Hz is not one audio uses"},
         {"flac", "truncated", firstHalf, 1.2, 1.5, "kept 1."},
         {"flac", "garbage", garbageInTheMiddle, 2.5, 2.95, "skipped 1 unreadable stretch"},
         {"flac", "lying length", flacLengthLies, 3.0, 3.0, "kept 3.0 s of the 6.0 s it announces"},

@@ -161,6 +161,34 @@ TEST(SoftSoundDecode, EveryFormatHoldsTheSameTrack) {
     SoftSound::release(wav.handle);
 }
 
+TEST(SoftSoundDecode, MoreThanTwoChannelsAreMixedDownToStereo) {
+    // A 4-channel WAV: front left, front right, and two more that go half into each side.
+    constexpr int kFrames = 4800;
+    std::vector<char> wav = {'R', 'I', 'F', 'F', 0,   0,   0,   0,
+                             'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    auto put = [&wav](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    put(16, 4), put(1, 2), put(4, 2), put(48000, 4), put(48000 * 8, 4), put(8, 2), put(16, 2);
+    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+    put(kFrames * 8, 4);
+    const std::int16_t channels[4] = {8000, -4000, 2000, 1000};
+    for (int i = 0; i < kFrames; ++i)
+        for (std::int16_t value : channels) put(static_cast<std::uint16_t>(value), 2);
+    TempFolder folder;
+    writeBytes(folder.path() / "quad.wav", wav);
+
+    const Decoded d = load((folder.path() / "quad.wav").string());
+    ASSERT_GE(d.handle, 0);
+    EXPECT_EQ(d.channels, 2);
+    EXPECT_EQ(d.frames, kFrames);
+    const auto track = SoftSound::track(d.handle);
+    // (front + half of each other channel) / (1 + half as many others), so nothing clips.
+    EXPECT_EQ(track->samples[0], (8000 + 1500) / 2);
+    EXPECT_EQ(track->samples[1], (-4000 + 1500) / 2);
+    SoftSound::release(d.handle);
+}
+
 TEST(SoftSoundDecode, FlacAfterAnId3TagPlays) {
     // Some taggers put an ID3v2 tag (here with a footer) before the FLAC stream.
     const std::vector<char> flac = readBytes(audioFixture("bands_48k_stereo.flac"));
