@@ -88,6 +88,9 @@ constexpr int kHighestRate = 768000;
 constexpr sf_count_t kStepFrames = 4096;
 // A file damaged in more places than this is given up at the next damage.
 constexpr int kMostStretches = 100;
+// Steps tried over one damaged stretch, each twice the one before: the last is far longer
+// than any track.
+constexpr int kMostSteps = 40;
 
 bool isIntegerPcm(int format) {
     switch (format & SF_FORMAT_SUBMASK) {
@@ -136,7 +139,8 @@ void append(const Value* in, sf_count_t frames, int channels, float scale,
 // `position` moved on.
 bool resumeAfterDamage(FileView& view, SndfilePtr& file, sf_count_t& position,
                        sf_count_t announced) {
-    for (sf_count_t step = kStepFrames; position + step < announced; step *= 2) {
+    sf_count_t step = kStepFrames;
+    for (int tries = 0; tries < kMostSteps && position + step < announced; ++tries, step *= 2) {
         SF_INFO info{};
         SndfilePtr fresh = open(view, info, nullptr);
         if (!fresh) return false;
@@ -172,8 +176,8 @@ DecodeResult SndfileDecoder::decode(const Source& source, const std::atomic<bool
     // The announced length is reserved, so a long track never doubles its memory while it
     // grows; a header that lies costs address space, not memory.
     if (announced > 0)
-        track->samples.reserve(
-            static_cast<std::size_t>(std::min<std::int64_t>(announced * track->channels, most)));
+        track->samples.reserve(static_cast<std::size_t>(
+            std::min<std::int64_t>(announced, most / track->channels) * track->channels));
 
     const sf_count_t chunkFrames = std::max<sf_count_t>(1, 32768 / channels);
     std::vector<short> shorts(integer ? static_cast<std::size_t>(chunkFrames * channels) : 0);
