@@ -47,9 +47,15 @@ with tempfile.TemporaryDirectory() as scratch:
     os.makedirs(workdir)
     installed = subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix], capture_output=True, text=True)
     check(installed.returncode == 0, f"cmake --install succeeds {installed.stderr.strip()}")
-    for path in ("bin/kestrava", "bin/kestrava-analyze", "share/kestrava/dat/image/board/title.png",
-                 "share/applications/kestrava.desktop", "share/icons/hicolor/256x256/apps/kestrava.png"):
+    for path in ("bin/kestrava", "bin/kestrava-analyze", "bin/kestrava-sim",
+                 "share/kestrava/dat/image/board/title.png", "share/applications/kestrava.desktop",
+                 "share/icons/hicolor/256x256/apps/kestrava.png",
+                 "share/metainfo/io.github.kestrava.Kestrava.metainfo.xml"):
         check(os.path.isfile(os.path.join(prefix, path)), f"installed {path}")
+    # The store metadata names the desktop entry and the programs as installed.
+    tree = subprocess.run(["appstreamcli", "validate-tree", "--strict", "--no-net", prefix],
+                          capture_output=True, text=True)
+    check(tree.returncode == 0, f"appstreamcli validate-tree passes: {tree.stdout.strip()}")
 
     with Xserver() as xserver:
         shot, code, errors = run_installed(prefix, home, workdir, xserver)

@@ -76,8 +76,7 @@ void expectEachControl(VirtualJoypad& pad, Reading reading) {
     EXPECT_EQ(bitsNextFrame(), 0) << "at rest";
     for (const Control& control : kControls) {
         control.work(pad, true);
-        EXPECT_EQ(bitsNextFrame(), reading == Raw ? control.raw : control.standard)
-            << control.what;
+        EXPECT_EQ(bitsNextFrame(), reading == Raw ? control.raw : control.standard) << control.what;
         control.work(pad, false);
         EXPECT_EQ(bitsNextFrame(), 0) << control.what << " let go";
     }

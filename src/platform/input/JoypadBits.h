@@ -10,9 +10,7 @@ struct JoypadBits {
     static constexpr int kUp = 1 << 3;
     static constexpr int kButtonCount = 28;  // bits 4..31
 
-    static constexpr int button(int k) {
-        return k >= 0 && k < kButtonCount ? 1 << (4 + k) : 0;
-    }
+    static constexpr int button(int k) { return k >= 0 && k < kButtonCount ? 1 << (4 + k) : 0; }
 
     // A stick as directions; a diagonal sets two. A resting stick may sit a good way off
     // centre, hence the wide dead zone.
