@@ -13,6 +13,14 @@ execute_process(COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog
                 OUTPUT_FILE ${KESTRAVA_CHANGELOG} COMMAND_ERROR_IS_FATAL ANY)
 install(FILES ${KESTRAVA_CHANGELOG} packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The manual pages, with this version in their footer, compressed as man reads them.
+foreach(page kestrava.6 kestrava-analyze.6 kestrava-sim.6)
+  configure_file(man/${page} ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
+  execute_process(COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/man/${page}
+                  OUTPUT_FILE ${CMAKE_BINARY_DIR}/man/${page}.gz COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES ${CMAKE_BINARY_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endforeach()
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrava)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

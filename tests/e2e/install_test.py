@@ -50,7 +50,8 @@ with tempfile.TemporaryDirectory() as scratch:
     for path in ("bin/kestrava", "bin/kestrava-analyze", "bin/kestrava-sim",
                  "share/kestrava/dat/image/board/title.png", "share/applications/kestrava.desktop",
                  "share/icons/hicolor/256x256/apps/kestrava.png",
-                 "share/metainfo/io.github.kestrava.Kestrava.metainfo.xml"):
+                 "share/metainfo/io.github.kestrava.Kestrava.metainfo.xml", "share/man/man6/kestrava.6.gz",
+                 "share/man/man6/kestrava-analyze.6.gz", "share/man/man6/kestrava-sim.6.gz"):
         check(os.path.isfile(os.path.join(prefix, path)), f"installed {path}")
     # The store metadata names the desktop entry and the programs as installed.
     tree = subprocess.run(["appstreamcli", "validate-tree", "--strict", "--no-net", prefix],

@@ -160,7 +160,8 @@ def install(deb):
                  "/usr/share/applications/kestrava.desktop",
                  "/usr/share/icons/hicolor/256x256/apps/kestrava.png",
                  "/usr/share/metainfo/io.github.kestrava.Kestrava.metainfo.xml",
-                 "/usr/share/doc/kestrava/copyright"):
+                 "/usr/share/doc/kestrava/copyright", "/usr/share/man/man6/kestrava.6.gz",
+                 "/usr/share/man/man6/kestrava-analyze.6.gz", "/usr/share/man/man6/kestrava-sim.6.gz"):
         check(path in installed, f"the package installs {path}")
     return installed
 
