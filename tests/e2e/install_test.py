@@ -72,6 +72,13 @@ with tempfile.TemporaryDirectory() as scratch:
     check(os.path.isdir(music) and sorted(os.listdir(music)) == shipped,
           f"the first start makes {music} with the demo tracks")
     check(music in errors, "and says where it is")
+
+    # The simulator, installed, plays on the installed pictures too.
+    track = os.path.join(prefix, "share/kestrava/PlayList", shipped[0])
+    sim = subprocess.run([os.path.join(prefix, "bin/kestrava-sim"), "--track", track, "--seed", "1",
+                          "--frames", "60", "--bot"], cwd=workdir, capture_output=True, text=True,
+                         env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
+    check(sim.returncode == 0, f"the installed kestrava-sim plays from another folder: {sim.stderr.strip()!r}")
     check(not os.listdir(workdir), "nothing is written into the working folder")
 
 sys.exit(1 if failures else 0)
