@@ -1,5 +1,5 @@
 # What an installed game carries beside its binary and data, and the Debian package made of it
-# all: cmake --build build && (cd build && cpack -G DEB), best from a Release build.
+# all by `cpack -G DEB` in a Release build (the README gives the whole recipe).
 
 install(TARGETS kestrava-sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES desktop/io.github.kestrava.Kestrava.metainfo.xml
