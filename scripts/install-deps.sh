@@ -11,6 +11,7 @@ packages=(
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=(clang-format googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils python3-pil python3-xlib openbox
+    debootstrap lintian appstream desktop-file-utils groff-base
     lame vorbis-tools sndfile-programs flac)
 fi
 
