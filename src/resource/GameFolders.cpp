@@ -35,11 +35,11 @@ void fillWithDemoTracks(const fs::path& folder, const fs::path& demoTracks) {
     }
 }
 
-std::string musicFolder(const fs::path& dataRoot) {
+std::string musicFolder(const fs::path& dataRoot, bool make) {
     if (isFolder("PlayList")) return fs::absolute("PlayList").string();
     const std::string user = GameFolders::userPlayList();
     if (user.empty()) return "PlayList";
-    if (!isFolder(user)) {
+    if (!isFolder(user) && make) {
         std::error_code error;
         fs::create_directories(user, error);
         if (error) {
@@ -56,13 +56,13 @@ std::string musicFolder(const fs::path& dataRoot) {
 
 }  // namespace
 
-void GameFolders::locate() {
+void GameFolders::locate(bool makeMusicFolder) {
     fs::path dataRoot = ".";
     if (!isFolder("dat")) {
         const fs::path installed = installedData();
         if (!installed.empty() && isFolder(installed / "dat")) dataRoot = installed;
     }
-    playListFolder = musicFolder(dataRoot);
+    playListFolder = musicFolder(dataRoot, makeMusicFolder);
     if (dataRoot != ".") {
         std::error_code error;
         fs::current_path(dataRoot, error);
@@ -74,12 +74,21 @@ void GameFolders::locate() {
 
 const std::string& GameFolders::playList() { return playListFolder; }
 
-std::string GameFolders::userPlayList() {
+std::string GameFolders::userData() {
     // XDG asks to ignore a relative XDG_DATA_HOME.
     const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && dataHome[0] == '/')
-        return (fs::path(dataHome) / "kestrava" / "PlayList").string();
+    if (dataHome && dataHome[0] == '/') return (fs::path(dataHome) / "kestrava").string();
     const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return (fs::path(home) / ".local/share/kestrava/PlayList").string();
+    if (home && home[0] == '/') return (fs::path(home) / ".local/share/kestrava").string();
     return {};
+}
+
+std::string GameFolders::userPlayList() {
+    const std::string data = userData();
+    return data.empty() ? data : (fs::path(data) / "PlayList").string();
+}
+
+std::string GameFolders::replays() {
+    const std::string data = userData();
+    return data.empty() ? data : (fs::path(data) / "replays").string();
 }

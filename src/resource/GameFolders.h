@@ -9,9 +9,15 @@ class GameFolders {
 public:
     // Before anything loads. Moves into the installed data folder when the working
     // folder has no dat/, and picks the music folder; says on stderr what it made.
-    static void locate();
+    // Without `makeMusicFolder` a missing music folder is named but not made.
+    static void locate(bool makeMusicFolder = true);
     // "PlayList" until locate() picked another.
     static const std::string& playList();
-    // $XDG_DATA_HOME/kestrava/PlayList, or ~/.local/share/kestrava/PlayList; empty without a home.
+    // The player's own folder: $XDG_DATA_HOME/kestrava, or ~/.local/share/kestrava; empty
+    // without a home. Its music, replays and records live there.
+    static std::string userData();
+    // userData()/PlayList; empty without a home.
     static std::string userPlayList();
+    // userData()/replays; empty without a home.
+    static std::string replays();
 };
