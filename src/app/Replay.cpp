@@ -202,14 +202,14 @@ std::optional<Replay> Replay::load(const std::string& path, std::string& reason)
     }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        reason = std::filesystem::exists(path, error) ? "it cannot be read" : "there is no such file";
+        reason =
+            std::filesystem::exists(path, error) ? "it cannot be read" : "there is no such file";
         return std::nullopt;
     }
     // Read in pieces and stop past the limit, so a huge file never fills memory.
     std::string bytes;
     char piece[65536];
-    while (bytes.size() <= kMaxFileBytes &&
-           file.read(piece, sizeof piece).gcount() > 0)
+    while (bytes.size() <= kMaxFileBytes && file.read(piece, sizeof piece).gcount() > 0)
         bytes.append(piece, static_cast<std::size_t>(file.gcount()));
     if (file.bad()) {
         reason = "it cannot be read";

@@ -56,7 +56,8 @@ void ReplayPlayer::updated() {
     ++played;
     const int stage = ReplayCheck::stageOf(*scene);
     const bool gameEnded = scene->getState() != GameScene::Playing;
-    if (frame.position && !positionUsed) differ(ReplayCheck::checkedStage(stageBefore, stageBefore));
+    if (frame.position && !positionUsed)
+        differ(ReplayCheck::checkedStage(stageBefore, stageBefore));
     const bool checkNow = stage != stageBefore || gameEnded;
     const bool checkDue =
         nextCheck < replay.checks.size() && replay.checks[nextCheck].frame == played;

@@ -112,7 +112,8 @@ void TrackRecords::open(const std::string& recordsPath) {
     std::error_code error;
     if (!fs::exists(path, error)) return;
     std::ifstream file(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string text((std::istreambuf_iterator<char>(file)),
+                           std::istreambuf_iterator<char>());
     if (!file || file.bad()) {
         // Perhaps only for now (permissions): keep it, and write nothing over it.
         std::fprintf(stderr, "%s: cannot read the records file %s; no records are kept this time\n",
@@ -142,7 +143,8 @@ void TrackRecords::setAside(const std::string& why) {
         path.clear();
         return;
     }
-    std::fprintf(stderr, "%s: the records file %s is damaged (%s); it is kept as %s and a new one "
+    std::fprintf(stderr,
+                 "%s: the records file %s is damaged (%s); it is kept as %s and a new one "
                  "is started\n",
                  platform::ProgramName::get(), path.c_str(), why.c_str(), aside.c_str());
 }
