@@ -190,7 +190,7 @@ std::optional<Replay> Replay::decode(std::string_view bytes, std::string& reason
         return refuse(damaged("its track name is not a file name"));
     if (!decodeStart(start, replay.start)) return refuse(damaged("its start cannot be read"));
     if (!framesUnpack(replay)) return refuse(damaged("its frames cannot be read"));
-    if (!decodeChecks(checks, replay)) return refuse(damaged("its stage checks cannot be read"));
+    if (!decodeChecks(checks, replay)) return refuse(damaged("its checks cannot be read"));
     return replay;
 }
 

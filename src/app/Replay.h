@@ -10,7 +10,8 @@
 // One whole game as the game depended on it, enough to play it again exactly: the track
 // (by file name and by a hash of its decoded audio), the random seed, what the game
 // carried over from before its first frame, every frame's input and track position, and a
-// fingerprint of the play at the end of each stage that playback must match.
+// fingerprint of the play at the end of each stage, and once a second, that playback must
+// match.
 struct Replay {
     static constexpr std::uint32_t kFormatVersion = 1;
     static constexpr int kSpectrumSize = 16384;
@@ -25,8 +26,8 @@ struct Replay {
         std::vector<float> previousSpectrum = std::vector<float>(kSpectrumSize);
         std::vector<std::int32_t> riseCount = std::vector<std::int32_t>(kSpectrumSize);
     };
-    // The play's fingerprint after `frame` (counted from 1): at the end of stage `stage`, or,
-    // for the game's last frame, in the stage it ended in.
+    // The play's fingerprint after `frame` (counted from 1), in stage `stage` (the one just
+    // cleared, at a stage's end).
     struct StageCheck {
         int frame = 0;
         int stage = 0;

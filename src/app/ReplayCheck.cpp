@@ -21,6 +21,10 @@ std::uint64_t ReplayCheck::hashOf(const GameScene& game) {
                          *bullets.getEnemyShot(), *bullets.getPlayerShot());
 }
 
+bool ReplayCheck::isDue(int frame, int stageBefore, int stageAfter, bool gameEnded) {
+    return frame % kEveryFrames == 0 || stageAfter != stageBefore || gameEnded;
+}
+
 int ReplayCheck::checkedStage(int stageBefore, int stageAfter) {
     if (stageAfter != stageBefore) return stageAfter;
     return std::min(stageAfter + 1, static_cast<int>(GameScene::kStageCount));

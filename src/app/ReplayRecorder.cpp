@@ -56,7 +56,7 @@ void ReplayRecorder::updated() {
     frames.add(frame);
     const int stage = ReplayCheck::stageOf(*scene);
     const bool ended = scene->getState() != GameScene::Playing;
-    if (stage != stageBefore || ended)
+    if (ReplayCheck::isDue(frames.count(), stageBefore, stage, ended))
         replay.checks.push_back({frames.count(), ReplayCheck::checkedStage(stageBefore, stage),
                                  ReplayCheck::hashOf(*scene)});
     stageBefore = stage;

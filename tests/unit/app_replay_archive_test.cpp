@@ -56,7 +56,8 @@ TEST(ReplayArchive, NamesSayWhenWhichTrackAndWhetherItSetARecord) {
          "2025-06-03 14-05-09 " + std::string(99, 'a') + ".kreplay"},
     };
     for (const auto& c : cases) {
-        const std::string name = ReplayArchive::fileName(c.track, c.record, at(3, 14, 5, 9), c.copy);
+        const std::string name =
+            ReplayArchive::fileName(c.track, c.record, at(3, 14, 5, 9), c.copy);
         EXPECT_EQ(name, c.name) << c.track;
         EXPECT_TRUE(ReplayArchive::isReplayName(name)) << name;
         EXPECT_EQ(ReplayArchive::isRecordName(name), c.record) << name;

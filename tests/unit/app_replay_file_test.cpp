@@ -64,14 +64,14 @@ TEST(ReplayFrames, EveryKindOfFrameComesBackAsItWent) {
                       const std::int64_t at[] = {-1, 5000, 0, INT64_MAX, INT64_MIN, 12};
                       f.position = at[i];
                   })},
-        {"keys and pad bits",
-         framesOf(300,
-                  [&chance](int i, ReplayFrame& f) {
-                      if (i % 3 == 0) f.keys[chance() % 256] = 1;
-                      if (i % 5 == 0) f.keys[255] = f.keys[0] = 1;
-                      f.padBits = static_cast<int>(chance() % 4 == 0 ? chance() & 0xFFFF : 0);
-                      if (i % 2) f.position = 10 * i;
-                  })},
+        {"keys and pad bits", framesOf(300,
+                                       [&chance](int i, ReplayFrame& f) {
+                                           if (i % 3 == 0) f.keys[chance() % 256] = 1;
+                                           if (i % 5 == 0) f.keys[255] = f.keys[0] = 1;
+                                           f.padBits = static_cast<int>(
+                                               chance() % 4 == 0 ? chance() & 0xFFFF : 0);
+                                           if (i % 2) f.position = 10 * i;
+                                       })},
         {"every key down at once", framesOf(3,
                                             [](int i, ReplayFrame& f) {
                                                 if (i == 1) f.keys.fill(1);
@@ -192,7 +192,7 @@ TEST(ReplayFile, DamagedTruncatedAndForeignFilesAreRefusedWithTheirReason) {
         {"bytes after its end", good + "xyz", "it is damaged (3 bytes too many)"},
         {"a path for a track", pathAsTrack.encode(), "its track name is not a file name"},
         {"fewer frames than it says", missingFrames.encode(), "its frames cannot be read"},
-        {"a last frame without a check", unchecked.encode(), "its stage checks cannot be read"},
+        {"a last frame without a check", unchecked.encode(), "its checks cannot be read"},
         {"sections that overrun", resealed(good.substr(0, sections[3]) + "\x7f"),
          "its sections do not fit"},
     };
@@ -210,9 +210,14 @@ TEST(ReplayFile, OnlyAPlainFileNameCanNameItsTrack) {
         const char* name;
         bool plain;
     } cases[] = {
-        {"01 Neon Kestrel.mp3", true}, {"..mp3", true},       {"", false},
-        {".", false},                  {"..", false},         {"a/b.mp3", false},
-        {"/etc/passwd", false},        {"../x.mp3", false},
+        {"01 Neon Kestrel.mp3", true},
+        {"..mp3", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"a/b.mp3", false},
+        {"/etc/passwd", false},
+        {"../x.mp3", false},
     };
     for (const auto& c : cases) EXPECT_EQ(Replay::isPlainFileName(c.name), c.plain) << c.name;
     EXPECT_FALSE(Replay::isPlainFileName(std::string("a\0b", 3)));

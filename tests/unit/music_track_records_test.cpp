@@ -52,13 +52,13 @@ TEST_F(TrackRecordsTest, AGameThatBeatsTheRecordRaisesItOnceAndAWorseOneLeavesIt
         bool raises;
         const char* shownA;  // what the list shows beside "a.mp3" afterwards
     } games[] = {
-        {kA, "a.mp3", 2, false, true, "Lv2"},     // a first game always sets the record
-        {kA, "a.mp3", 1, false, false, "Lv2"},    // worse
-        {kA, "a.mp3", 2, false, false, "Lv2"},    // as good
-        {kA, "a.mp3", 3, false, true, "Lv3"},     // one more stage won
-        {kA, "a.mp3", 3, false, false, "Lv3"},    // ...raises it once only
-        {kA, "a.mp3", 10, false, true, "Lv10"},   // all cleared, a life lost
-        {kA, "a.mp3", 10, true, true, "PERFECT"}, // all cleared without losing one
+        {kA, "a.mp3", 2, false, true, "Lv2"},      // a first game always sets the record
+        {kA, "a.mp3", 1, false, false, "Lv2"},     // worse
+        {kA, "a.mp3", 2, false, false, "Lv2"},     // as good
+        {kA, "a.mp3", 3, false, true, "Lv3"},      // one more stage won
+        {kA, "a.mp3", 3, false, false, "Lv3"},     // ...raises it once only
+        {kA, "a.mp3", 10, false, true, "Lv10"},    // all cleared, a life lost
+        {kA, "a.mp3", 10, true, true, "PERFECT"},  // all cleared without losing one
         {kA, "a.mp3", 10, false, false, "PERFECT"},
         {kB, "b.mp3", 0, false, true, "PERFECT"},  // another track has its own
     };
