@@ -58,7 +58,7 @@ void ReplayPlayer::updated() {
     const bool gameEnded = scene->getState() != GameScene::Playing;
     if (frame.position && !positionUsed)
         differ(ReplayCheck::checkedStage(stageBefore, stageBefore));
-    const bool checkNow = stage != stageBefore || gameEnded;
+    const bool checkNow = ReplayCheck::isDue(played, stageBefore, stage, gameEnded);
     const bool checkDue =
         nextCheck < replay.checks.size() && replay.checks[nextCheck].frame == played;
     if (checkDue) {
@@ -91,8 +91,8 @@ std::string ReplayPlayer::verdict() const {
     if (mismatch)
         return "the game differs from the recording in stage " + std::to_string(mismatch->stage) +
                " (frame " + std::to_string(mismatch->frame) + ")";
-    const std::string checks = std::to_string(checksMatched) + " of " +
-                               std::to_string(replay.checks.size()) + " stage checks";
+    const std::string checks =
+        std::to_string(checksMatched) + " of " + std::to_string(replay.checks.size()) + " checks";
     if (!ended)
         return "stopped after " + std::to_string(played) + " of " +
                std::to_string(replay.frameCount) + " frames, matching the recording so far (" +

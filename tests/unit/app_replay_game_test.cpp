@@ -46,7 +46,9 @@ protected:
         Clock::useRealTime();
     }
 
-    static void drive(GameRun& run) { run.beforeLoop = [] { Sound::advanceFrame(); }; }
+    static void drive(GameRun& run) {
+        run.beforeLoop = [] { Sound::advanceFrame(); };
+    }
 
     // Plays `replay` in a new Looper until it ends (or stops at its first mismatch).
     static std::string playBack(const Replay& replay, bool stopAtMismatch = false) {

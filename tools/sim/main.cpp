@@ -285,7 +285,8 @@ int replay(const SimOptions& options, PlayableReplay playable) {
 // The music folder as the game finds it from here, made by nobody.
 std::string musicFolder() {
     std::error_code error;
-    if (std::filesystem::is_directory("PlayList", error)) return "PlayList";
+    if (std::filesystem::is_directory("PlayList", error))
+        return std::filesystem::absolute("PlayList").string();
     const std::string user = GameFolders::userPlayList();
     return user.empty() ? "PlayList" : user;
 }
