@@ -32,9 +32,9 @@ struct Outcome {
 // A program run from `folder` with its own data folder there; stdout and stderr apart.
 Outcome runIn(const fs::path& folder, const std::string& program, const std::string& arguments) {
     const fs::path err = folder.parent_path() / (folder.filename().string() + ".stderr");
-    const ToolRun run = runTool("cd " + quoted(folder.string()) + " && XDG_DATA_HOME=" +
-                                quoted((folder / "data").string()) + " " + quoted(program) + " " +
-                                arguments + " 2>" + quoted(err.string()));
+    const ToolRun run = runTool("cd " + quoted(folder.string()) +
+                                " && XDG_DATA_HOME=" + quoted((folder / "data").string()) + " " +
+                                quoted(program) + " " + arguments + " 2>" + quoted(err.string()));
     return {run.exitCode, run.output, fileText(err)};
 }
 
@@ -75,7 +75,8 @@ Outcome* ReplayToolTest::recording = nullptr;
 TEST_F(ReplayToolTest, AGameRecordedHeadlessPlaysBackHeadlessStageForStage) {
     ASSERT_EQ(recording->exitCode, 0) << recording->err;
     ASSERT_TRUE(fs::exists(replay()));
-    const Outcome played = runIn(KESTRAVA_SOURCE_DIR, KESTRAVA_SIM_TOOL, "--replay " + quoted(replay()));
+    const Outcome played =
+        runIn(KESTRAVA_SOURCE_DIR, KESTRAVA_SIM_TOOL, "--replay " + quoted(replay()));
     ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
     EXPECT_EQ(stageLines(played.out), stageLines(recording->out));
     EXPECT_NE(stageLines(played.out).find("stage reached: Lv0\n"), std::string::npos) << played.out;
@@ -102,7 +103,8 @@ TEST_F(ReplayToolTest, ReplaysThatCannotBePlayedAreRefusedWithOneMessageAndNothi
     const fs::path tracks = fs::path(KESTRAVA_SOURCE_DIR) / "PlayList";
     fs::copy_file(tracks / kTrackName, world.path() / "complete/PlayList" / kTrackName);
     // Another track under the recorded track's name.
-    fs::copy_file(tracks / "01 Neon Kestrel.mp3", world.path() / "mismatched/PlayList" / kTrackName);
+    fs::copy_file(tracks / "01 Neon Kestrel.mp3",
+                  world.path() / "mismatched/PlayList" / kTrackName);
     const auto write = [&world](const std::string& name, const std::string& bytes) {
         world.touch(name, bytes);
         return (world.path() / name).string();
