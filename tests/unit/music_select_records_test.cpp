@@ -17,8 +17,9 @@ using namespace platform;
 
 namespace {
 
-const std::string kLongName = "c: a very long track name that runs right to the end of its row, "
-                              "and further.mp3";
+const std::string kLongName =
+    "c: a very long track name that runs right to the end of its row, "
+    "and further.mp3";
 
 // The list of three tracks, drawn with the records as they are; the screen read back.
 class MusicSelectRecordsTest : public HeadlessPlatformTest {

@@ -10,6 +10,8 @@
 #include "TempFolder.h"
 #include "ToolRunSupport.h"
 #include "app/Version.h"
+#include "music/TrackHash.h"
+#include "platform/audio/SoftSound.h"
 
 namespace fs = std::filesystem;
 
@@ -47,47 +49,43 @@ std::string stageLines(const std::string& report) {
     return stages;
 }
 
-// One game recorded headless, shared by the tests: the boss takes every life in stage 1.
-class ReplayToolTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        folder = new TempFolder;
-        folder->touch("idle.txt", "1 z\n2\n3 z\n4\n");
-        recording = new Outcome(runIn(
-            KESTRAVA_SOURCE_DIR, KESTRAVA_SIM_TOOL,
-            "--track " + quoted("PlayList/" + kTrackName) + " --seed 3 --frames 900 --script " +
-                quoted((folder->path() / "idle.txt").string()) + " --record " + quoted(replay())));
-    }
-    static void TearDownTestSuite() {
-        delete recording;
-        delete folder;
-    }
-    static std::string replay() { return (folder->path() / "game.kreplay").string(); }
-
-    static TempFolder* folder;
-    static Outcome* recording;
-};
-TempFolder* ReplayToolTest::folder = nullptr;
-Outcome* ReplayToolTest::recording = nullptr;
-
 }  // namespace
 
-TEST_F(ReplayToolTest, AGameRecordedHeadlessPlaysBackHeadlessStageForStage) {
-    ASSERT_EQ(recording->exitCode, 0) << recording->err;
-    ASSERT_TRUE(fs::exists(replay()));
+TEST(ReplayTool, AGameRecordedHeadlessPlaysBackHeadlessStageForStage) {
+    // The boss takes every life in stage 1.
+    TempFolder folder;
+    folder.touch("idle.txt", "1 z\n2\n3 z\n4\n");
+    const std::string replay = (folder.path() / "game.kreplay").string();
+    const Outcome recording =
+        runIn(KESTRAVA_SOURCE_DIR, KESTRAVA_SIM_TOOL,
+              "--track " + quoted("PlayList/" + kTrackName) + " --seed 3 --frames 900 --script " +
+                  quoted((folder.path() / "idle.txt").string()) + " --record " + quoted(replay));
+    ASSERT_EQ(recording.exitCode, 0) << recording.err;
+    ASSERT_TRUE(fs::exists(replay));
     const Outcome played =
-        runIn(KESTRAVA_SOURCE_DIR, KESTRAVA_SIM_TOOL, "--replay " + quoted(replay()));
+        runIn(KESTRAVA_SOURCE_DIR, KESTRAVA_SIM_TOOL, "--replay " + quoted(replay));
     ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
-    EXPECT_EQ(stageLines(played.out), stageLines(recording->out));
+    EXPECT_EQ(stageLines(played.out), stageLines(recording.out));
     EXPECT_NE(stageLines(played.out).find("stage reached: Lv0\n"), std::string::npos) << played.out;
     EXPECT_NE(played.out.find("\nreplay: the game matches the recording ("), std::string::npos)
         << played.out;
     EXPECT_EQ(played.err, "");
 }
 
-TEST_F(ReplayToolTest, ReplaysThatCannotBePlayedAreRefusedWithOneMessageAndNothingElse) {
-    ASSERT_EQ(recording->exitCode, 0) << recording->err;
-    const std::string good = fileText(replay());
+TEST(ReplayTool, ReplaysThatCannotBePlayedAreRefusedWithOneMessageAndNothingElse) {
+    // A replay of the demo track's very audio: refused only for what the cases do to it.
+    TempFolder folder;
+    const fs::path tracks = fs::path(KESTRAVA_SOURCE_DIR) / "PlayList";
+    const int decoded = platform::SoftSound::load((tracks / kTrackName).string());
+    const auto audio = TrackHash::of(decoded);
+    platform::SoftSound::release(decoded);
+    ASSERT_TRUE(audio);
+    Replay recorded = replayOf(std::vector<ReplayFrame>(30));
+    recorded.audioHash = *audio;
+    const std::string good = recorded.encode();
+    folder.touch("game.kreplay", good);
+    const std::string replay = (folder.path() / "game.kreplay").string();
+
     const std::vector<std::size_t> sections = sectionOffsets(good);
     std::string flipped = good;
     flipped[sections[2] + 4] ^= 0x01;
@@ -100,7 +98,6 @@ TEST_F(ReplayToolTest, ReplaysThatCannotBePlayedAreRefusedWithOneMessageAndNothi
     world.makeFolder("mismatched/PlayList");
     world.makeFolder("complete");
     world.makeFolder("complete/PlayList");
-    const fs::path tracks = fs::path(KESTRAVA_SOURCE_DIR) / "PlayList";
     fs::copy_file(tracks / kTrackName, world.path() / "complete/PlayList" / kTrackName);
     // Another track under the recorded track's name.
     fs::copy_file(tracks / "01 Neon Kestrel.mp3",
@@ -115,10 +112,10 @@ TEST_F(ReplayToolTest, ReplaysThatCannotBePlayedAreRefusedWithOneMessageAndNothi
         std::string from;  // the folder it is played from, with its PlayList/
         std::string reason;
     } cases[] = {
-        {"its track missing", replay(), "",
+        {"its track missing", replay, "",
          "its track \"" + kTrackName + "\" is not in the music folder " +
              (world.path() / "PlayList").string()},
-        {"other audio under its track's name", replay(), "mismatched",
+        {"other audio under its track's name", replay, "mismatched",
          "the track \"" + kTrackName + "\" in " + (world.path() / "mismatched/PlayList").string() +
              " is not the music it was recorded with (its audio differs)"},
         {"an empty file", write("empty.kreplay", ""), "complete", "it is empty"},
