@@ -1,6 +1,6 @@
 // A replay file from any bytes: read as it is, and again with its length and checksum made
 // right, so the mutations reach the sections behind them. A replay that reads must unpack
-// every frame and write itself back to the same bytes.
+// every frame, and what it writes back must read back to the same.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -36,7 +36,11 @@ void readWhole(const std::string& bytes) {
     int frames = 0;
     while (reader.next(frame)) ++frames;
     if (reader.isDamaged() || frames != replay->frameCount) std::abort();
-    if (replay->encode() != bytes) std::abort();
+    // The bytes may say it in other words (a longer varint, a run cut in two); the meaning
+    // must survive a round trip.
+    const std::string written = replay->encode();
+    const auto again = Replay::decode(written, reason);
+    if (!again || again->encode() != written) std::abort();
 }
 
 }  // namespace

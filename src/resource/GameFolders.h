@@ -11,6 +11,8 @@ public:
     // folder has no dat/, and picks the music folder; says on stderr what it made.
     // Without `makeMusicFolder` a missing music folder is named but not made.
     static void locate(bool makeMusicFolder = true);
+    // Only the first half of locate(), for the tools: the music folder is left alone.
+    static void enterDataFolder();
     // "PlayList" until locate() picked another.
     static const std::string& playList();
     // The player's own folder: $XDG_DATA_HOME/kestrava, or ~/.local/share/kestrava; empty

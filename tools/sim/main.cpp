@@ -291,6 +291,16 @@ std::string musicFolder() {
     return user.empty() ? "PlayList" : user;
 }
 
+// Installed, it plays on the installed pictures, as the game does; the paths it was given
+// stay where the caller meant them.
+void enterDataFolder(SimOptions& options, std::vector<std::string>& tracks) {
+    if (std::filesystem::is_directory("dat")) return;
+    for (auto& track : tracks) track = std::filesystem::absolute(track).string();
+    for (std::string* path : {&options.shots, &options.record})
+        if (!path->empty()) *path = std::filesystem::absolute(*path).string();
+    GameFolders::enterDataFolder();
+}
+
 // Headless and driven: nothing may depend on the machine. Timed runs keep the game's real
 // clock, which only paces the frames and times the background movie, so they play the same
 // game. Then `play`, between the start and the end of the platform.
@@ -306,7 +316,9 @@ int withPlatform(const SimOptions& options, Play play) {
     }
     if (Image::getInstance().getBoss() < 0) {
         system.finalize();
-        return fail("the game's pictures are missing (dat/image); run it from the game's folder");
+        return fail(
+            "the game's pictures are missing (dat/image); run it from the game's folder or install "
+            "the game");
     }
     const int code = play();
     system.finalize();
@@ -333,7 +345,9 @@ int main(int argc, char** argv) {
     if (!options->replay.empty()) {
         auto playable = PlayableReplay::open(options->replay, musicFolder(), error);
         if (!playable) return fail(PlayableReplay::refusal(options->replay, error));
-        Music::getInstance().useTrack(playable->trackPath);
+        std::vector<std::string> track{playable->trackPath};
+        enterDataFolder(*options, track);
+        Music::getInstance().useTrack(track.front());
         return withPlatform(*options, [&] { return replay(*options, std::move(*playable)); });
     }
 
@@ -345,10 +359,11 @@ int main(int argc, char** argv) {
         if (!script) return fail(error);
         input = std::make_unique<InputScript>(std::move(*script));
     }
-    const std::vector<std::string> tracks = tracksAt(options->track);
+    std::vector<std::string> tracks = tracksAt(options->track);
     if (tracks.empty()) return fail("no mp3 file in \"" + options->track + "\"");
     for (const auto& track : tracks)
         if (!trackIsUsable(track)) return fail("cannot use track \"" + track + "\"");
+    enterDataFolder(*options, tracks);
     Random::seed(options->seed);
     return withPlatform(*options, [&] { return run(*options, *input, tracks); });
 }
