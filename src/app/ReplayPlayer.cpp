@@ -5,6 +5,7 @@
 #include "app/Looper.h"
 #include "app/Pad.h"
 #include "app/ReplayCheck.h"
+#include "app/Version.h"
 #include "music/SoundWave.h"
 #include "platform/system/Random.h"
 
@@ -88,9 +89,15 @@ void ReplayPlayer::differ(int stage) {
 }
 
 std::string ReplayPlayer::verdict() const {
-    if (mismatch)
-        return "the game differs from the recording in stage " + std::to_string(mismatch->stage) +
-               " (frame " + std::to_string(mismatch->frame) + ")";
+    if (mismatch) {
+        std::string text = "the game differs from the recording in stage " +
+                           std::to_string(mismatch->stage) + " (frame " +
+                           std::to_string(mismatch->frame) + ")";
+        // The likeliest cause, when it is there to see.
+        if (replay.gameVersion != kGameVersion)
+            text += "; it was recorded by Kestrava " + replay.gameVersion;
+        return text;
+    }
     const std::string checks =
         std::to_string(checksMatched) + " of " + std::to_string(replay.checks.size()) + " checks";
     if (!ended)

@@ -112,6 +112,7 @@ def main():
                 return
             replay = kept[0]
             name = os.path.basename(replay)
+            print(f"the replay takes {os.path.getsize(replay)} bytes", flush=True)
             check(re.fullmatch(r"\d{4}-\d\d-\d\d \d\d-\d\d-\d\d 03 Overdrive Bloom \[record\]\.kreplay", name)
                   is not None, f"it is named by date, time and track, and set the track's record: {name!r}")
             result = game.wait_for(shows_result, 60)

@@ -119,7 +119,11 @@ TEST_F(ReplayGameTest, ARecordedGamePlaysBackTheSameAndAnAlteredOneIsCaughtInIts
     EXPECT_EQ(playBack(*decoded),
               "the game matches the recording (" + checks + " of " + checks + " checks)");
 
-    const std::string verdict = playBack(withLeftHeldFrom(*decoded, 300), true);
+    // Made by another version, too: the verdict names it as the likely cause.
+    Replay altered = withLeftHeldFrom(*decoded, 300);
+    altered.gameVersion = "0.9.0";
+    const std::string verdict = playBack(altered, true);
     EXPECT_EQ(verdict.rfind("the game differs from the recording in stage 1 (frame ", 0), 0u)
         << verdict;
+    EXPECT_TRUE(verdict.ends_with("); it was recorded by Kestrava 0.9.0")) << verdict;
 }
