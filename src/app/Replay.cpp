@@ -89,13 +89,14 @@ bool decodeHeader(std::string_view bytes, Replay& replay) {
     replay.trackName = in.text(kMaxText);
     replay.audioHash = in.u64();
     replay.seed = in.u32();
-    replay.frameCount = static_cast<int>(in.count(0x7FFFFFFF));
+    replay.frameCount = static_cast<int>(in.count(Replay::kMaxFrames));
     return in.ok() && in.atEnd() && replay.frameCount > 0;
 }
 
 bool decodeChecks(std::string_view bytes, Replay& replay) {
     ByteReader in(bytes);
-    const std::uint64_t count = in.count(static_cast<std::uint64_t>(replay.frameCount));
+    const std::uint64_t count =
+        in.count(static_cast<std::uint64_t>(Replay::maxChecks(replay.frameCount)));
     int lastFrame = 0;
     for (std::uint64_t i = 0; i < count && in.ok(); ++i) {
         Replay::StageCheck check;

@@ -16,6 +16,10 @@ struct Replay {
     static constexpr std::uint32_t kFormatVersion = 1;
     static constexpr int kSpectrumSize = 16384;
     static constexpr std::uint64_t kMaxFileBytes = 256ull << 20;
+    // Ten days of play: beyond any game, and small enough to check a whole file at once.
+    static constexpr int kMaxFrames = 60 * 60 * 60 * 24 * 10;
+    // A check once a second, at each of the ten stages' ends and at the game's end, and room.
+    static constexpr int maxChecks(int frames) { return frames / 60 + 16; }
 
     // Left over from the frames before the game: held-frame counts and the spectrum data.
     struct Start {

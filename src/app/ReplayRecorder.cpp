@@ -53,6 +53,11 @@ void ReplayRecorder::updated() {
     const auto scene = game.lock();
     if (!inFrame || !scene) return;
     inFrame = false;
+    // A game longer than any replay may be keeps none.
+    if (frames.count() == Replay::kMaxFrames) {
+        game.reset();
+        return;
+    }
     frames.add(frame);
     const int stage = ReplayCheck::stageOf(*scene);
     const bool ended = scene->getState() != GameScene::Playing;

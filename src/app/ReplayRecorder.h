@@ -9,8 +9,9 @@
 #include "app/ReplaySession.h"
 
 // Records every game the Looper runs, frame by frame, and hands each finished one over
-// when its result shows. A game left before its end (the window closed) is dropped, and
-// so is one whose track did not decode: there is no audio to tie it to.
+// when its result shows. A game left before its end (the window closed) is dropped, so is
+// one whose track did not decode (there is no audio to tie it to), and one that outlasts
+// the longest replay.
 class ReplayRecorder : public ReplaySession {
 public:
     struct Outcome {

@@ -160,6 +160,11 @@ TEST(ReplayFile, DamagedTruncatedAndForeignFilesAreRefusedWithTheirReason) {
     missingFrames.frameCount = 41;
     Replay unchecked = replay;
     unchecked.checks.front().frame = 39;
+    Replay overChecked = replay;  // a check in every frame: more than any game makes
+    overChecked.checks.clear();
+    for (int frame = 1; frame <= 40; ++frame) overChecked.checks.push_back({frame, 1, 0});
+    Replay endless = replay;
+    endless.frameCount = Replay::kMaxFrames + 1;
     std::string version2 = good;
     version2[16] = 2;
 
@@ -193,6 +198,8 @@ TEST(ReplayFile, DamagedTruncatedAndForeignFilesAreRefusedWithTheirReason) {
         {"a path for a track", pathAsTrack.encode(), "its track name is not a file name"},
         {"fewer frames than it says", missingFrames.encode(), "its frames cannot be read"},
         {"a last frame without a check", unchecked.encode(), "its checks cannot be read"},
+        {"more checks than a game makes", overChecked.encode(), "its checks cannot be read"},
+        {"more than ten days of frames", endless.encode(), "its header cannot be read"},
         {"sections that overrun", resealed(good.substr(0, sections[3]) + "\x7f"),
          "its sections do not fit"},
     };
