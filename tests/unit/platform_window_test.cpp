@@ -156,8 +156,15 @@ TEST_F(WideWindowTest, PictureStaysUndistortedAndCentredBetweenBlackBars) {
     EXPECT_NEAR((left + right) / 2.0, 499.5, 1.0);
     EXPECT_NEAR((top + bottom) / 2.0, 249.5, 1.0);
 
+    // The gpu draws at the window's size and keeps no picture at its own; the cpu does.
     std::vector<std::uint32_t> picture;
-    EXPECT_FALSE(Window::readPixels(picture)) << "a scaled picture has no pixel-for-pixel copy";
+    if (Window::renderer() == platform::Renderer::Gpu) {
+        EXPECT_FALSE(Window::readPixels(picture)) << "a scaled picture has no pixel-for-pixel copy";
+    } else {
+        ASSERT_TRUE(Window::readPixels(picture));
+        EXPECT_EQ(rgbAt(picture, 640, 480), 0xFFFFFFu);
+        EXPECT_EQ(rgbAt(picture, 399, 480), 0x0000FFu);
+    }
 }
 
 TEST_F(WideWindowTest, MaskHoldsInAScaledWindow) {
