@@ -1,7 +1,7 @@
 // kestrava-sim: whole games without a window, as fast as the machine allows. The real
-// Looper and scenes run on the headless renderer with a driven clock and a driven track
-// position (one frame's worth of samples per frame), so the same arguments always give
-// the same report.
+// Looper and scenes run headless (drawing nothing unless pictures or times are asked
+// for) with a driven clock and a driven track position (one frame's worth of samples
+// per frame), so the same arguments always give the same report.
 
 #include <algorithm>
 #include <chrono>
@@ -224,6 +224,9 @@ int main(int argc, char** argv) {
     if (!options->timing) Clock::drive(0);
     Random::seed(options->seed);
     Window::setHeadless(true);
+    // Pictures only when they are asked for or timed: the game is the same either way.
+    const bool drawn = !options->shots.empty() || options->timing;
+    Window::setRenderer(drawn ? Renderer::Cpu : Renderer::Null);
     System system;
     if (!system.initialize()) {
         system.finalize();

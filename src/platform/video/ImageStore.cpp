@@ -7,7 +7,9 @@
 #include "platform/system/ProgramName.h"
 #include "platform/video/PngFile.h"
 #include "platform/video/PreloadQueue.h"
+#include "platform/video/Premultiplied.h"
 #include "platform/video/RenderContext.h"
+#include "platform/video/TurnedSampler.h"
 
 namespace platform {
 
@@ -168,6 +170,24 @@ const ImageStore::Image* ImageStore::find(int handle) const {
     if (handle < firstHandle_) return nullptr;
     const auto index = static_cast<std::size_t>(handle - firstHandle_);
     return index < images_.size() ? &images_[index] : nullptr;
+}
+
+bool ImageStore::isRound(const Image& image) {
+    if (image.round >= 0) return image.round == 1;
+    bool round = false;
+    if (image.picture->pixels) {
+        const SDL_Surface& pixels = *image.picture->pixels;
+        std::vector<std::uint32_t> premultiplied(static_cast<std::size_t>(image.source.w) *
+                                                 image.source.h);
+        premultiplyRows(static_cast<const std::uint8_t*>(pixels.pixels) +
+                            image.source.y * pixels.pitch + image.source.x * 4,
+                        pixels.pitch, reinterpret_cast<std::uint8_t*>(premultiplied.data()),
+                        image.source.w * 4, image.source.w, image.source.h);
+        round = TurnedSampler::looksTheSameTurned(
+            {premultiplied.data(), image.source.w, image.source.w, image.source.h, false});
+    }
+    image.round = round ? 1 : 0;
+    return round;
 }
 
 void ImageStore::clear() {

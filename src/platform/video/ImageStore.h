@@ -53,6 +53,7 @@ public:
         // nearest and for bilinear filtering (which reads one pixel further out).
         Fractions crops[2];
         const Fractions& cropFor(int filter) const { return crops[filter == 0 ? 0 : 1]; }
+        mutable signed char round = -1;  // isRound's answer, once asked
     };
 
     static ImageStore& instance();
@@ -70,6 +71,10 @@ public:
     static std::shared_ptr<Picture> makeMoviePicture(std::unique_ptr<MovieStream> movie);
     int add(std::shared_ptr<Picture> picture, const SDL_Rect& source);
     const Image* find(int handle) const;
+    // Whether a picture looks the same at every angle (a round bullet): every back end
+    // draws such a picture unturned, which also spares it the jagged edge that turning
+    // without filtering gives.
+    static bool isRound(const Image& image);
     void clear();
     int liveCount() const { return static_cast<int>(images_.size()); }
 

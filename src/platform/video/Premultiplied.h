@@ -16,8 +16,8 @@ inline std::uint32_t premultiplied(std::uint32_t argb) {
 }
 
 // A width x height block of pixels, premultiplied from `from` into `to`.
-inline void premultiplyRows(const std::uint8_t* from, int fromPitch, std::uint8_t* to,
-                            int toPitch, int width, int height) {
+inline void premultiplyRows(const std::uint8_t* from, int fromPitch, std::uint8_t* to, int toPitch,
+                            int width, int height) {
     for (int y = 0; y < height; ++y) {
         const auto* in = reinterpret_cast<const std::uint32_t*>(from + y * fromPitch);
         auto* out = reinterpret_cast<std::uint32_t*>(to + y * toPitch);

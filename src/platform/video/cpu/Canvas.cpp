@@ -67,12 +67,14 @@ void Canvas::composite(pixman_op_t op, pixman_image_t* source, int x, int y, int
         coverage ? reinterpret_cast<const std::uint8_t*>(pixman_image_get_data(coverage)) : nullptr;
     const int coverageStride = coverage ? pixman_image_get_stride(coverage) : 0;
     for (int row = top; row < bottom; ++row) {
-        const std::uint8_t* screen = layer.passes() + static_cast<std::size_t>(row) * layer.stride();
+        const std::uint8_t* screen =
+            layer.passes() + static_cast<std::size_t>(row) * layer.stride();
         std::uint8_t* out = passes_.data() + static_cast<std::size_t>(row - top) * stride;
         const std::uint8_t* covered =
-            coverageBits ? coverageBits + static_cast<std::ptrdiff_t>(y + row - dy) * coverageStride +
-                               (x + left - dx)
-                         : nullptr;
+            coverageBits
+                ? coverageBits + static_cast<std::ptrdiff_t>(y + row - dy) * coverageStride +
+                      (x + left - dx)
+                : nullptr;
         for (int column = 0; column < across; ++column) {
             const unsigned scale = covered ? covered[column] : static_cast<unsigned>(opacity);
             out[column] = static_cast<std::uint8_t>((screen[left + column] * scale + 127) / 255);

@@ -83,17 +83,17 @@ std::uint32_t CpuBackend::finish() { return canvas_.pixels()[0] | 0xFF000000u; }
 bool CpuBackend::drawMovieDirectly(CpuPicture& movie, int x, int y, const DrawState& state) {
     bool changed = false;
     const MovieFrame& frame = movie.movieFrame(&changed);
-    const bool copies = state.blendMode == BlendNone ||
-                        (state.blendMode == BlendAlpha && opacityFor(state) == 255);
+    const bool copies =
+        state.blendMode == BlendNone || (state.blendMode == BlendAlpha && opacityFor(state) == 255);
     if (!copies || x < 0 || y < 0 || x + frame.width > width_ || y + frame.height > height_ ||
         canvas_.isMasked(x, y, frame.width, frame.height))
         return false;
     if (!discarding_)
-        frame.toArgb(reinterpret_cast<std::uint32_t*>(
-                         reinterpret_cast<std::uint8_t*>(canvas_.pixels()) +
-                         static_cast<std::ptrdiff_t>(y) * canvas_.pitch()) +
-                         x,
-                     canvas_.pitch());
+        frame.toArgb(
+            reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(canvas_.pixels()) +
+                                             static_cast<std::ptrdiff_t>(y) * canvas_.pitch()) +
+                x,
+            canvas_.pitch());
     return true;
 }
 
@@ -118,15 +118,15 @@ int CpuBackend::drawTurned(const ImageStore::Image& image, const Turn& turn, boo
         return 0;
     }
     if (turn.scale == 1.0 && !turn.mirror && !bilinear &&
-        sprites_.angleFor(image, pixels, turn.angle) == 0) {
+        sprites_.angleFor(image, turn.angle) == 0) {
         // Upright at its own size, unfiltered: the picture itself, at the pixel whose
         // centre its left edge reaches.
-        const int left = static_cast<int>(
-            std::ceil(turn.x - static_cast<float>(image.source.w) / 2.0f - 0.5f));
-        const int top = static_cast<int>(
-            std::ceil(turn.y - static_cast<float>(image.source.h) / 2.0f - 0.5f));
-        const SDL_Rect part = transparent ? image.visible : SDL_Rect{0, 0, image.source.w,
-                                                                     image.source.h};
+        const int left =
+            static_cast<int>(std::ceil(turn.x - static_cast<float>(image.source.w) / 2.0f - 0.5f));
+        const int top =
+            static_cast<int>(std::ceil(turn.y - static_cast<float>(image.source.h) / 2.0f - 0.5f));
+        const SDL_Rect part =
+            transparent ? image.visible : SDL_Rect{0, 0, image.source.w, image.source.h};
         if (!discarding_)
             canvas_.composite(operatorFor(state), pixels.image(transparent),
                               image.source.x + part.x, image.source.y + part.y, left + part.x,
@@ -157,8 +157,7 @@ void CpuBackend::drawExactly(const ImageStore::Image& image, const Turn& turn, b
             {turn.scale, turn.angle, turn.mirror, true, turn.x - x, turn.y - y});
         if (sprite.width == 0) return;
         pixman_image_t* pixels = pixman_image_create_bits(
-            PIXMAN_a8r8g8b8, sprite.width, sprite.height,
-            sprite.pixels.data(), sprite.width * 4);
+            PIXMAN_a8r8g8b8, sprite.width, sprite.height, sprite.pixels.data(), sprite.width * 4);
         canvas_.composite(operatorFor(state), pixels, 0, 0, static_cast<int>(x) + sprite.left,
                           static_cast<int>(y) + sprite.top, sprite.width, sprite.height,
                           opacityFor(state));
@@ -171,13 +170,13 @@ void CpuBackend::drawExactly(const ImageStore::Image& image, const Turn& turn, b
     if (!whole) return;
     // The picture's own pixels, so that filtering sees transparency around them.
     const int stride = pixman_image_get_stride(whole);
-    pixman_image_t* view = pixman_image_create_bits(
-        pixman_image_get_format(whole), image.source.w, image.source.h,
-        reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(
-                                             pixman_image_get_data(whole)) +
-                                         static_cast<std::ptrdiff_t>(image.source.y) * stride) +
-            image.source.x,
-        stride);
+    pixman_image_t* view =
+        pixman_image_create_bits(pixman_image_get_format(whole), image.source.w, image.source.h,
+                                 reinterpret_cast<std::uint32_t*>(
+                                     reinterpret_cast<std::uint8_t*>(pixman_image_get_data(whole)) +
+                                     static_cast<std::ptrdiff_t>(image.source.y) * stride) +
+                                     image.source.x,
+                                 stride);
     // From the frame's pixels to the picture's: turned back, scaled back.
     const double c = std::cos(turn.angle) / turn.scale;
     const double s = std::sin(turn.angle) / turn.scale;

@@ -14,20 +14,19 @@ CpuPicture::~CpuPicture() {
 void CpuPicture::update(const SDL_Rect& area) {
     if (!premultiplied_.empty()) {
         const SDL_Surface& pixels = *picture_.pixels;
-        premultiplyRows(static_cast<const std::uint8_t*>(pixels.pixels) + area.y * pixels.pitch +
-                            area.x * 4,
-                        pixels.pitch,
-                        reinterpret_cast<std::uint8_t*>(premultiplied_.data() +
-                                                        area.y * pixels.w + area.x),
-                        pixels.w * 4, area.w, area.h);
+        premultiplyRows(
+            static_cast<const std::uint8_t*>(pixels.pixels) + area.y * pixels.pitch + area.x * 4,
+            pixels.pitch,
+            reinterpret_cast<std::uint8_t*>(premultiplied_.data() + area.y * pixels.w + area.x),
+            pixels.w * 4, area.w, area.h);
     }
     if (!coverage_.empty()) {
         const int stride = (picture_.width() + 3) / 4 * 4;
         for (int y = area.y; y < area.y + area.h; ++y)
             for (int x = area.x; x < area.x + area.w; ++x)
                 coverage_[static_cast<std::size_t>(y) * stride + x] = static_cast<std::uint8_t>(
-                    static_cast<const std::uint32_t*>(picture_.pixels->pixels)
-                            [y * picture_.pixels->pitch / 4 + x] >>
+                    static_cast<const std::uint32_t*>(
+                        picture_.pixels->pixels)[y * picture_.pixels->pitch / 4 + x] >>
                     24);
     }
 }
@@ -77,8 +76,8 @@ pixman_image_t* CpuPicture::image(bool transparent) {
     if (transparent) {
         if (!image_) {
             premultiplied();
-            image_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height,
-                                              premultiplied_.data(), width * 4);
+            image_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, premultiplied_.data(),
+                                              width * 4);
         }
         return image_;
     }

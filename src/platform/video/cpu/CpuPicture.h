@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/video/ImageStore.h"
-#include "platform/video/cpu/TurnedSampler.h"
+#include "platform/video/TurnedSampler.h"
 
 namespace platform {
 

@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/video/TurnedSampler.h"
 #include "platform/video/cpu/CpuPicture.h"
-#include "platform/video/cpu/TurnedSampler.h"
 
 namespace platform {
 
@@ -39,68 +39,19 @@ namespace {
 
 constexpr double kTurn = 2.0 * std::numbers::pi;
 
-// How far two sprites placed at the same centre differ: the mean over the pixels either
-// covers of the largest difference in a channel.
-double meanDifference(const TurnedSampler::Sprite& a, const TurnedSampler::Sprite& b) {
-    const int left = std::min(a.left, b.left);
-    const int top = std::min(a.top, b.top);
-    const int right = std::max(a.left + a.width, b.left + b.width);
-    const int bottom = std::max(a.top + a.height, b.top + b.height);
-    auto at = [](const TurnedSampler::Sprite& s, int x, int y) -> std::uint32_t {
-        x -= s.left;
-        y -= s.top;
-        if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
-        return s.pixels[static_cast<std::size_t>(y) * s.width + x];
-    };
-    double total = 0.0;
-    int counted = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            const std::uint32_t p = at(a, x, y);
-            const std::uint32_t q = at(b, x, y);
-            if (p == 0 && q == 0) continue;
-            int worst = 0;
-            for (int shift = 0; shift < 32; shift += 8)
-                worst = std::max(worst, std::abs(static_cast<int>((p >> shift) & 0xFF) -
-                                                 static_cast<int>((q >> shift) & 0xFF)));
-            total += worst;
-            ++counted;
-        }
-    return counted ? total / counted : 0.0;
-}
-
 }  // namespace
 
-// A picture that turned by any angle looks as it does unturned, up to the sampling's
-// own jitter, is drawn unturned.
-bool TurnedSprites::isRound(const ImageStore::Image& image, CpuPicture& pixels) {
-    const Key key{image.picture.get(), image.source.x, image.source.y, 0.0f, 0, 0, 0, 0};
-    const auto found = round_.find(key);
-    if (found != round_.end()) return found->second;
-    const TurnedSampler::Source source = pixels.samplerSource(image.source, true);
-    const TurnedSampler::Sprite upright =
-        TurnedSampler::sample(source, {1.0, 0.0, false, true, 0.0f, 0.0f});
-    bool round = image.source.w == image.source.h;
-    for (double angle : {0.25, 0.5, 0.8, 1.3, 2.2}) {
-        if (!round) break;
-        round = meanDifference(upright, TurnedSampler::sample(
-                                            source, {1.0, angle, false, true, 0.0f, 0.0f})) < 6.0;
-    }
-    round_.emplace(key, round);
-    return round;
-}
-
-int TurnedSprites::angleFor(const ImageStore::Image& image, CpuPicture& pixels, double angle) {
+int TurnedSprites::angleFor(const ImageStore::Image& image, double angle) {
     int step = static_cast<int>(std::lround(angle / kTurn * kAngles) % kAngles);
     if (step < 0) step += kAngles;
-    return step != 0 && isRound(image, pixels) ? 0 : step;
+    return step != 0 && ImageStore::isRound(image) ? 0 : step;
 }
 
 bool TurnedSprites::find(const ImageStore::Image& image, CpuPicture& pixels, const Turn& turn,
                          bool bilinear, bool transparent, Sprite* sprite) {
     const double span = std::max(image.source.w, image.source.h) * turn.scale * std::sqrt(2.0);
     if (span * span > kLargestArea) return false;
-    const int angle = angleFor(image, pixels, turn.angle);
+    const int angle = angleFor(image, turn.angle);
     // The centre's pixel and the nearest of the sub-pixel positions within it.
     const float x = std::floor(turn.x);
     const float y = std::floor(turn.y);
@@ -111,8 +62,14 @@ bool TurnedSprites::find(const ImageStore::Image& image, CpuPicture& pixels, con
     phaseX %= kPhases;
     phaseY %= kPhases;
     const int flags = (bilinear ? 1 : 0) | (turn.mirror ? 2 : 0) | (transparent ? 4 : 0);
-    const Key key{image.picture.get(), image.source.x, image.source.y,
-                  static_cast<float>(turn.scale), angle, phaseX, phaseY, flags};
+    const Key key{image.picture.get(),
+                  image.source.x,
+                  image.source.y,
+                  static_cast<float>(turn.scale),
+                  angle,
+                  phaseX,
+                  phaseY,
+                  flags};
     auto found = entries_.find(key);
     if (found == entries_.end()) {
         auto entry = std::make_unique<Entry>();

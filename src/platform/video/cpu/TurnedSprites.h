@@ -27,7 +27,7 @@ public:
     static constexpr int kLargestArea = 192 * 192;
 
     struct Sprite {
-        pixman_image_t* image = nullptr;  // nullptr: nothing shows
+        pixman_image_t* image = nullptr;          // nullptr: nothing shows
         int x = 0, y = 0, width = 0, height = 0;  // where it goes on screen
     };
 
@@ -38,7 +38,7 @@ public:
 
     // The angle step (of kAngles) a picture is drawn at: 0 for one that looks the same
     // at every angle.
-    int angleFor(const ImageStore::Image& image, CpuPicture& pixels, double angle);
+    static int angleFor(const ImageStore::Image& image, double angle);
     // The copy to draw for `image` drawn as `turn`; false when it is too large to keep.
     bool find(const ImageStore::Image& image, CpuPicture& pixels, const Turn& turn, bool bilinear,
               bool transparent, Sprite* sprite);
@@ -61,10 +61,8 @@ private:
         std::size_t operator()(const Key& key) const;
     };
     struct Entry;
-    bool isRound(const ImageStore::Image& image, CpuPicture& pixels);
 
     std::unordered_map<Key, std::unique_ptr<Entry>, KeyHash> entries_;
-    std::unordered_map<Key, bool, KeyHash> round_;  // by picture and place only
     std::size_t bytes_ = 0;
     std::uint64_t frame_ = 0;
 };

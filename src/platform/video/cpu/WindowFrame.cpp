@@ -53,8 +53,8 @@ bool WindowFrame::compose() {
     if (target_.pixels == surface_->pixels) return true;
     if (!isXrgb(surface_)) {
         // An unusual display: SDL converts.
-        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(
-            own_.data(), width_, height_, 32, width_ * 4, SDL_PIXELFORMAT_RGB888);
+        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(own_.data(), width_, height_, 32,
+                                                                width_ * 4, SDL_PIXELFORMAT_RGB888);
         if (!frame) return false;
         SDL_FillRect(surface_, nullptr, 0);
         const Placed placed = placement(surface_->w, surface_->h);
@@ -72,8 +72,8 @@ bool WindowFrame::compose() {
     fillRows(*surface_, 0, placed.y, placed.x, h);
     fillRows(*surface_, placed.x + w, placed.y, surface_->w - placed.x - w, h);
     if (w <= 0 || h <= 0) return true;
-    auto* into = static_cast<std::uint8_t*>(surface_->pixels) + placed.y * surface_->pitch +
-                 placed.x * 4;
+    auto* into =
+        static_cast<std::uint8_t*>(surface_->pixels) + placed.y * surface_->pitch + placed.x * 4;
     if (placed.w == width_ && placed.h == height_) {
         const auto* from = reinterpret_cast<const std::uint8_t*>(own_.data());
         for (int row = 0; row < h; ++row)
@@ -83,12 +83,13 @@ bool WindowFrame::compose() {
     }
     // Bilinear either way: at half size it is the mean of each 2 x 2, and a flat colour
     // stays exactly itself (libyuv's filters darken it by a step or two).
-    pixman_image_t* picture = pixman_image_create_bits(
-        PIXMAN_x8r8g8b8, width_, height_, own_.data(), width_ * 4);
+    pixman_image_t* picture =
+        pixman_image_create_bits(PIXMAN_x8r8g8b8, width_, height_, own_.data(), width_ * 4);
     pixman_image_t* window = pixman_image_create_bits(
         PIXMAN_x8r8g8b8, w, h, reinterpret_cast<std::uint32_t*>(into), surface_->pitch);
     pixman_transform_t scale;
-    pixman_transform_init_scale(&scale, pixman_double_to_fixed(static_cast<double>(width_) / placed.w),
+    pixman_transform_init_scale(&scale,
+                                pixman_double_to_fixed(static_cast<double>(width_) / placed.w),
                                 pixman_double_to_fixed(static_cast<double>(height_) / placed.h));
     pixman_image_set_transform(picture, &scale);
     pixman_image_set_repeat(picture, PIXMAN_REPEAT_PAD);

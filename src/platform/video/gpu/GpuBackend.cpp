@@ -57,8 +57,8 @@ bool GpuBackend::open(const WindowSpec& spec) {
     }
     // Premultiplied blending is what keeps both back ends alike; a renderer without it
     // cannot serve.
-    SDL_Texture* probe = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, 1, 1);
+    SDL_Texture* probe =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
     const bool blends = probe && SDL_SetTextureBlendMode(probe, premultipliedOver()) == 0 &&
                         SDL_SetTextureBlendMode(probe, premultipliedAdd()) == 0;
     if (probe) SDL_DestroyTexture(probe);
@@ -248,17 +248,18 @@ int GpuBackend::drawTurned(const ImageStore::Image& image, const Turn& turn, boo
     if (!texture) return -1;
     const SpriteBatch::Look look = lookFor(texture, !transparent || image.opaque, state);
     const Fractions crop =
-        transparent ? image.cropFor(look.filter == SDL_ScaleModeLinear ? FilterBilinear
-                                                                       : FilterNearest)
-                    : Fractions{};
+        transparent
+            ? image.cropFor(look.filter == SDL_ScaleModeLinear ? FilterBilinear : FilterNearest)
+            : Fractions{};
     if (!sprites_.continues(look)) {
         flush();
         useFilter(texture, look.filter);
         sprites_.begin(look);
     }
+    const double angle = ImageStore::isRound(image) ? 0.0 : turn.angle;
     sprites_.add(turn.x, turn.y, static_cast<float>(image.source.w * turn.scale),
                  static_cast<float>(image.source.h * turn.scale),
-                 static_cast<float>(std::cos(turn.angle)), static_cast<float>(std::sin(turn.angle)),
+                 static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle)),
                  image.cell, turn.mirror, crop);
     return 0;
 }

@@ -24,15 +24,16 @@ SDL_Texture* GpuPicture::make(bool opaque) {
         return nullptr;
     }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-    if (picture_.pixels) upload(texture, SDL_Rect{0, 0, picture_.width(), picture_.height()}, opaque);
+    if (picture_.pixels)
+        upload(texture, SDL_Rect{0, 0, picture_.width(), picture_.height()}, opaque);
     return texture;
 }
 
 void GpuPicture::upload(SDL_Texture* texture, const SDL_Rect& area, bool opaque) {
     const SDL_Surface& pixels = *picture_.pixels;
     converted_.resize(static_cast<std::size_t>(area.w) * area.h);
-    const auto* from = static_cast<const std::uint8_t*>(pixels.pixels) + area.y * pixels.pitch +
-                       area.x * 4;
+    const auto* from =
+        static_cast<const std::uint8_t*>(pixels.pixels) + area.y * pixels.pitch + area.x * 4;
     auto* to = reinterpret_cast<std::uint8_t*>(converted_.data());
     if (opaque) {
         for (int y = 0; y < area.h; ++y)

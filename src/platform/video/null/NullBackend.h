@@ -21,9 +21,7 @@ public:
     bool readWindowPixels(std::vector<std::uint32_t>&, int*, int*) override { return false; }
     std::uint32_t finish() override { return 0; }
 
-    int drawImage(const ImageStore::Image&, int, int, bool, const DrawState&) override {
-        return 0;
-    }
+    int drawImage(const ImageStore::Image&, int, int, bool, const DrawState&) override { return 0; }
     int drawTurned(const ImageStore::Image&, const Turn&, bool, const DrawState&) override {
         return 0;
     }

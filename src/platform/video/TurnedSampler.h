@@ -8,7 +8,7 @@ namespace platform {
 // A picture turned and scaled, sampled pixel by pixel as a GPU rasterises a textured
 // quad: a pixel is drawn when its centre lies inside the quad, from the texel under its
 // centre (nearest) or from the four around it weighted by distance (bilinear, clamped to
-// the picture's edge). Pixels are premultiplied. Internal to the cpu back end.
+// the picture's edge). Pixels are premultiplied. Internal to src/platform.
 class TurnedSampler {
 public:
     struct Source {
@@ -30,6 +30,9 @@ public:
     };
 
     static Sprite sample(const Source& source, const Placement& placement);
+    // Whether the picture, turned by any angle, looks as it does unturned up to the
+    // sampling's own jitter (a round bullet): such a picture is drawn unturned.
+    static bool looksTheSameTurned(const Source& source);
 };
 
 }  // namespace platform

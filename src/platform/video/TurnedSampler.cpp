@@ -1,7 +1,8 @@
-#include "platform/video/cpu/TurnedSampler.h"
+#include "platform/video/TurnedSampler.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace platform {
 
@@ -36,7 +37,46 @@ std::uint32_t bilinear(const TurnedSampler::Source& source, float x, float y) {
     return result;
 }
 
+// How far two sprites placed at the same centre differ: the mean over the pixels either
+// covers of the largest difference in a channel.
+double meanDifference(const TurnedSampler::Sprite& a, const TurnedSampler::Sprite& b) {
+    const int left = std::min(a.left, b.left);
+    const int top = std::min(a.top, b.top);
+    const int right = std::max(a.left + a.width, b.left + b.width);
+    const int bottom = std::max(a.top + a.height, b.top + b.height);
+    auto at = [](const TurnedSampler::Sprite& s, int x, int y) -> std::uint32_t {
+        x -= s.left;
+        y -= s.top;
+        if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
+        return s.pixels[static_cast<std::size_t>(y) * s.width + x];
+    };
+    double total = 0.0;
+    int counted = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const std::uint32_t p = at(a, x, y);
+            const std::uint32_t q = at(b, x, y);
+            if (p == 0 && q == 0) continue;
+            int worst = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                worst = std::max(worst, std::abs(static_cast<int>((p >> shift) & 0xFF) -
+                                                 static_cast<int>((q >> shift) & 0xFF)));
+            total += worst;
+            ++counted;
+        }
+    return counted ? total / counted : 0.0;
+}
+
 }  // namespace
+
+bool TurnedSampler::looksTheSameTurned(const Source& source) {
+    if (source.width != source.height) return false;
+    const Sprite upright = sample(source, {1.0, 0.0, false, true, 0.0f, 0.0f});
+    for (double angle : {0.25, 0.5, 0.8, 1.3, 2.2})
+        if (meanDifference(upright, sample(source, {1.0, angle, false, true, 0.0f, 0.0f})) >= 6.0)
+            return false;
+    return true;
+}
 
 TurnedSampler::Sprite TurnedSampler::sample(const Source& source, const Placement& placement) {
     const double cosine = std::cos(placement.angle);
@@ -69,9 +109,8 @@ TurnedSampler::Sprite TurnedSampler::sample(const Source& source, const Placemen
             if (placement.mirror) u = w - u;
             if (!(u >= 0.0f && v >= 0.0f && u < w && v < h)) continue;
             const std::uint32_t pixel =
-                placement.bilinear
-                    ? bilinear(source, u - 0.5f, v - 0.5f)
-                    : texel(source, static_cast<int>(u), static_cast<int>(v));
+                placement.bilinear ? bilinear(source, u - 0.5f, v - 0.5f)
+                                   : texel(source, static_cast<int>(u), static_cast<int>(v));
             if (pixel == 0) continue;
             pixels[static_cast<std::size_t>(row) * width + column] = pixel;
             shownLeft = std::min(shownLeft, column);
@@ -88,9 +127,9 @@ TurnedSampler::Sprite TurnedSampler::sample(const Source& source, const Placemen
     sprite.height = shownBottom - shownTop + 1;
     sprite.pixels.resize(static_cast<std::size_t>(sprite.width) * sprite.height);
     for (int row = 0; row < sprite.height; ++row)
-        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(shownTop + row) * width + shownLeft,
-                    sprite.width,
-                    sprite.pixels.begin() + static_cast<std::ptrdiff_t>(row) * sprite.width);
+        std::copy_n(
+            pixels.begin() + static_cast<std::ptrdiff_t>(shownTop + row) * width + shownLeft,
+            sprite.width, sprite.pixels.begin() + static_cast<std::ptrdiff_t>(row) * sprite.width);
     return sprite;
 }
 
