@@ -29,7 +29,8 @@ using namespace platform;
 // may round a step or two apart; anything a player could see (a picture missing,
 // misplaced, turned or blended wrongly, text changed) moves some pixel by far more.
 // The gpu back end (llvmpipe here) samples and rounds its own way: it must stay within
-// a mean difference of 2 per channel of the same references.
+// a mean difference of 0.5 per channel of the same references (0.09 measured on
+// the fight, 0 on the others).
 //
 // KESTRAVA_UPDATE_GOLDEN=1 writes the references anew from the cpu back end.
 namespace {
@@ -37,7 +38,7 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 960;
 constexpr int kCpuChannelTolerance = 2;
-constexpr double kGpuMeanTolerance = 2.0;
+constexpr double kGpuMeanTolerance = 0.5;
 constexpr int kBullets = 3000;
 
 std::filesystem::path goldenPath(const std::string& name) {
@@ -47,8 +48,8 @@ std::filesystem::path goldenPath(const std::string& name) {
 std::vector<std::uint32_t> loadGolden(const std::string& name) {
     const int handle = Graphics::loadImage(goldenPath(name).string());
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
-    if (handle < 0 || Graphics::readImagePixels(handle, pixels.data(),
-                                                static_cast<int>(pixels.size())) != 0)
+    if (handle < 0 ||
+        Graphics::readImagePixels(handle, pixels.data(), static_cast<int>(pixels.size())) != 0)
         return {};
     return pixels;
 }
@@ -90,8 +91,7 @@ void expectMatchesGolden(const std::string& name) {
     } else {
         EXPECT_LE(mean, kGpuMeanTolerance) << "drawn: " << drawn;
     }
-    if (::testing::Test::HasFailure())
-        Graphics::savePng(drawn, frame.data(), kWidth, kHeight);
+    if (::testing::Test::HasFailure()) Graphics::savePng(drawn, frame.data(), kWidth, kHeight);
 }
 
 class GoldenFrameTest : public ::testing::Test {

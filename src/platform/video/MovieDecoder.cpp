@@ -185,10 +185,13 @@ MovieFrame MovieDecoder::makeFrame() const {
     return frame;
 }
 
-void MovieFrame::toArgb(std::uint32_t* argb, int pitch) const {
+void MovieFrame::toArgb(std::uint32_t* argb, int pitch, int top, int rows) const {
+    if (rows < 0) rows = height - top;
+    const std::size_t chromaTop = static_cast<std::size_t>(top / 2) * chromaWidth();
     // Theora pictures are studio-range BT.601 whatever their size.
-    libyuv::I420ToARGB(y(), width, u(), chromaWidth(), v(), chromaWidth(),
-                       reinterpret_cast<std::uint8_t*>(argb), pitch, width, height);
+    libyuv::I420ToARGB(y() + static_cast<std::size_t>(top) * width, width, u() + chromaTop,
+                       chromaWidth(), v() + chromaTop, chromaWidth(),
+                       reinterpret_cast<std::uint8_t*>(argb), pitch, width, rows);
 }
 
 void MovieDecoder::decode(int index, MovieFrame* out) {

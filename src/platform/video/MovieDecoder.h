@@ -23,8 +23,9 @@ struct MovieFrame {
     const std::uint8_t* v() const {
         return u() + static_cast<std::size_t>(chromaWidth()) * ((height + 1) / 2);
     }
-    // The picture as 0xFFRRGGBB into rows `pitch` bytes apart.
-    void toArgb(std::uint32_t* argb, int pitch) const;
+    // The picture as 0xFFRRGGBB into rows `pitch` bytes apart; only `rows` rows from `top`
+    // (even) on, when given.
+    void toArgb(std::uint32_t* argb, int pitch, int top = 0, int rows = -1) const;
 };
 
 // An Ogg Theora movie held in memory as its compressed frames, decoded one frame

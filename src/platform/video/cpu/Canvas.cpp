@@ -1,7 +1,5 @@
 #include "platform/video/cpu/Canvas.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
 #include "platform/video/MaskLayer.h"
@@ -36,6 +34,17 @@ pixman_image_t* Canvas::solid(int opacity) {
     return image;
 }
 
+void Canvas::touch(int dx, int dy, int w, int h) {
+    const SDL_Rect frame{0, 0, width_, height_};
+    const SDL_Rect drawn{dx, dy, w, h};
+    SDL_Rect on;
+    if (!SDL_IntersectRect(&drawn, &frame, &on)) return;
+    if (SDL_RectEmpty(&touched_))
+        touched_ = on;
+    else
+        SDL_UnionRect(&touched_, &on, &touched_);
+}
+
 bool Canvas::isMasked(int dx, int dy, int w, int h) const {
     const MaskLayer& mask = MaskLayer::instance();
     if (!mask.isActive()) return false;
@@ -46,6 +55,7 @@ bool Canvas::isMasked(int dx, int dy, int w, int h) const {
 void Canvas::composite(pixman_op_t op, pixman_image_t* source, int x, int y, int dx, int dy, int w,
                        int h, int opacity, pixman_image_t* coverage) {
     if (!frame_ || w <= 0 || h <= 0 || opacity <= 0) return;
+    touch(dx, dy, w, h);
     opacity = std::min(opacity, 255);
     if (!isMasked(dx, dy, w, h)) {
         pixman_image_t* mask = coverage ? coverage : opacity < 255 ? solid(opacity) : nullptr;
@@ -93,6 +103,7 @@ void Canvas::fill(pixman_op_t op, std::uint32_t rgb, int opacity, int dx, int dy
     const pixman_color_t color{channel((rgb >> 16) & 0xFF), channel((rgb >> 8) & 0xFF),
                                channel(rgb & 0xFF), 0xFFFF};
     if (op == PIXMAN_OP_SRC && !isMasked(dx, dy, w, h)) {
+        touch(dx, dy, w, h);
         const pixman_box32_t box{dx, dy, dx + w, dy + h};
         pixman_image_fill_boxes(PIXMAN_OP_SRC, frame_, &color, 1, &box);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <SDL.h>
 #include <pixman.h>
 
 #include <array>
@@ -36,6 +37,10 @@ public:
     void fill(pixman_op_t op, std::uint32_t rgb, int opacity, int dx, int dy, int w, int h);
     // Whether the mask screen holds back anything in the rectangle.
     bool isMasked(int dx, int dy, int w, int h) const;
+    // The bounding box of everything drawn since forgetTouched(), clipped to the frame.
+    const SDL_Rect& touched() const { return touched_; }
+    void forgetTouched() { touched_ = SDL_Rect{0, 0, 0, 0}; }
+    void touch(int dx, int dy, int w, int h);
 
 private:
     pixman_image_t* solid(int opacity);
@@ -47,6 +52,7 @@ private:
     pixman_image_t* frame_ = nullptr;
     std::array<pixman_image_t*, 256> solids_{};  // an a8 opacity, made when first used
     std::vector<std::uint8_t> passes_;           // a masked draw's own pass values
+    SDL_Rect touched_{0, 0, 0, 0};
 };
 
 }  // namespace platform

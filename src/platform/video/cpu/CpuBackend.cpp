@@ -47,22 +47,102 @@ CpuPicture& CpuBackend::prepared(ImageStore::Picture& picture) {
 void CpuBackend::clear() {
     const WindowFrame::Target target = frame_->begin();
     canvas_.target(target.pixels, width_, height_, target.pitch);
+    lastBased_ = based_;
+    last_ = base_;
+    lastTouched_ = canvas_.touched();
+    kept_ = target.kept;
+    based_ = false;
+    canvas_.forgetTouched();
+    clearOwed_ = true;
+    clearedTop_ = clearedBottom_ = 0;
+}
+
+void CpuBackend::clearRows(int top, int bottom) {
+    if (bottom <= top) return;
+    canvas_.touch(0, top, width_, bottom - top);
     // The mask screen holds nothing back from a clear.
-    auto* bytes = reinterpret_cast<std::uint8_t*>(target.pixels);
-    if (target.pitch == width_ * 4)
-        std::memset(bytes, 0, static_cast<std::size_t>(target.pitch) * height_);
+    auto* bytes = reinterpret_cast<std::uint8_t*>(canvas_.pixels());
+    const auto rowBytes = static_cast<std::size_t>(width_) * 4;
+    if (canvas_.pitch() == width_ * 4)
+        std::memset(bytes + static_cast<std::ptrdiff_t>(top) * canvas_.pitch(), 0,
+                    rowBytes * static_cast<std::size_t>(bottom - top));
     else
-        for (int row = 0; row < height_; ++row)
-            std::memset(bytes + static_cast<std::ptrdiff_t>(row) * target.pitch, 0,
-                        static_cast<std::size_t>(width_) * 4);
+        for (int row = top; row < bottom; ++row)
+            std::memset(bytes + static_cast<std::ptrdiff_t>(row) * canvas_.pitch(), 0, rowBytes);
+}
+
+SDL_Rect CpuBackend::staleFor(const Base& base) const {
+    if (!kept_ || !lastBased_ || !(last_ == base)) return SDL_Rect{0, 0, width_, height_};
+    // What was drawn over it last time, and what this frame drew before it.
+    SDL_Rect stale = lastTouched_;
+    const SDL_Rect& already = canvas_.touched();
+    if (SDL_RectEmpty(&stale))
+        stale = already;
+    else if (!SDL_RectEmpty(&already))
+        SDL_UnionRect(&stale, &already, &stale);
+    return stale;
+}
+
+void CpuBackend::becomeBase(const Base& base) {
+    clearOwed_ = false;
+    based_ = true;
+    base_ = base;
+    canvas_.forgetTouched();
+}
+
+void CpuBackend::settle(const SDL_Rect* touched, bool covers) {
+    if (!clearOwed_) return;
+    if (touched && covers && touched->x <= 0 && touched->y <= 0 &&
+        touched->x + touched->w >= width_ && touched->y + touched->h >= height_ &&
+        !canvas_.isMasked(0, 0, width_, height_)) {
+        clearOwed_ = false;
+        return;
+    }
+    // Black again where the last frame drew over black, if that is all that differs.
+    const SDL_Rect stale = staleFor(Base{});
+    if (stale.w < width_ || stale.h < height_) {
+        for (int row = stale.y; row < stale.y + stale.h; ++row)
+            std::memset(reinterpret_cast<std::uint8_t*>(canvas_.pixels()) +
+                            static_cast<std::ptrdiff_t>(row) * canvas_.pitch() + stale.x * 4,
+                        0, static_cast<std::size_t>(stale.w) * 4);
+        const SDL_Rect drawn = canvas_.touched();
+        becomeBase(Base{});
+        canvas_.forgetTouched();
+        if (!SDL_RectEmpty(&drawn)) canvas_.touch(drawn.x, drawn.y, drawn.w, drawn.h);
+        return;
+    }
+    int top = 0;
+    int bottom = height_;
+    if (touched) {
+        top = std::clamp(touched->y, 0, height_);
+        bottom = std::clamp(touched->y + touched->h, top, height_);
+    }
+    if (clearedTop_ >= clearedBottom_) {
+        clearRows(top, bottom);
+        clearedTop_ = top;
+        clearedBottom_ = bottom;
+    } else {
+        clearRows(std::min(top, clearedTop_), clearedTop_);
+        clearRows(clearedBottom_, std::max(bottom, clearedBottom_));
+        clearedTop_ = std::min(top, clearedTop_);
+        clearedBottom_ = std::max(bottom, clearedBottom_);
+    }
+    if (clearedTop_ == 0 && clearedBottom_ == height_) {
+        // Whatever was drawn in the cleared rows so far lies over black.
+        const SDL_Rect drawn = canvas_.touched();
+        becomeBase(Base{});
+        if (!SDL_RectEmpty(&drawn)) canvas_.touch(drawn.x, drawn.y, drawn.w, drawn.h);
+    }
 }
 
 void CpuBackend::present(bool visible) {
+    settle();
     sprites_.endFrame();
     if (visible) frame_->show();
 }
 
 bool CpuBackend::readPixels(std::vector<std::uint32_t>& argb) {
+    settle();
     argb.resize(static_cast<std::size_t>(width_) * height_);
     for (int row = 0; row < height_; ++row) {
         const auto* from = reinterpret_cast<const std::uint32_t*>(
@@ -75,10 +155,14 @@ bool CpuBackend::readPixels(std::vector<std::uint32_t>& argb) {
 }
 
 bool CpuBackend::readWindowPixels(std::vector<std::uint32_t>& argb, int* width, int* height) {
+    settle();
     return frame_->readWindow(argb, width, height);
 }
 
-std::uint32_t CpuBackend::finish() { return canvas_.pixels()[0] | 0xFF000000u; }
+std::uint32_t CpuBackend::finish() {
+    settle();
+    return canvas_.pixels()[0] | 0xFF000000u;
+}
 
 bool CpuBackend::drawMovieDirectly(CpuPicture& movie, int x, int y, const DrawState& state) {
     bool changed = false;
@@ -88,6 +172,8 @@ bool CpuBackend::drawMovieDirectly(CpuPicture& movie, int x, int y, const DrawSt
     if (!copies || x < 0 || y < 0 || x + frame.width > width_ || y + frame.height > height_ ||
         canvas_.isMasked(x, y, frame.width, frame.height))
         return false;
+    const SDL_Rect area{x, y, frame.width, frame.height};
+    settle(&area, true);
     if (!discarding_)
         frame.toArgb(
             reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(canvas_.pixels()) +
@@ -101,16 +187,33 @@ int CpuBackend::drawImage(const ImageStore::Image& image, int x, int y, bool tra
                           const DrawState& state) {
     CpuPicture& pixels = prepared(*image.picture);
     if (image.picture->movie && drawMovieDirectly(pixels, x, y, state)) return 0;
-    pixman_image_t* source = pixels.image(transparent);
+    // An opaque picture drawn in full is copied: its colours alone, the alpha unread.
+    const bool copies =
+        (!transparent || image.opaque) && opacityFor(state) == 255 && state.blendMode != BlendAdd;
+    const SDL_Rect area{x, y, image.source.w, image.source.h};
+    const bool covers = copies && clearOwed_ && x <= 0 && y <= 0 && x + image.source.w >= width_ &&
+                        y + image.source.h >= height_ && !canvas_.isMasked(0, 0, width_, height_);
+    settle(&area, copies);
+    pixman_image_t* source = pixels.image(transparent && !copies);
     if (!source) return -1;
-    canvas_.composite(operatorFor(state), source, image.source.x, image.source.y, x, y,
-                      image.source.w, image.source.h, opacityFor(state));
+    if (!covers) {
+        canvas_.composite(operatorFor(state), source, image.source.x, image.source.y, x, y,
+                          image.source.w, image.source.h, opacityFor(state));
+        return 0;
+    }
+    // Covering the frame: only what differs from it now is copied.
+    const Base base{image.picture.get(), -1, image.source, x, y};
+    const SDL_Rect stale = staleFor(base);
+    canvas_.composite(PIXMAN_OP_SRC, source, image.source.x + stale.x - x,
+                      image.source.y + stale.y - y, stale.x, stale.y, stale.w, stale.h, 255);
+    becomeBase(base);
     return 0;
 }
 
 int CpuBackend::drawTurned(const ImageStore::Image& image, const Turn& turn, bool transparent,
                            const DrawState& state) {
     if (transparent && image.visible.w == 0) return 0;
+    settle();
     CpuPicture& pixels = prepared(*image.picture);
     const bool bilinear = state.filter == FilterBilinear;
     if (image.picture->movie) {
@@ -207,6 +310,7 @@ void CpuBackend::drawExactly(const ImageStore::Image& image, const Turn& turn, b
 }
 
 int CpuBackend::fillRect(const SDL_Rect& rect, Color color, const DrawState& state) {
+    settle(&rect, state.blendMode == BlendNone);
     const pixman_op_t op = state.blendMode == BlendNone ? PIXMAN_OP_SRC : operatorFor(state);
     canvas_.fill(op, color, opacityFor(state), rect.x, rect.y, rect.w, rect.h);
     return 0;
@@ -214,6 +318,8 @@ int CpuBackend::fillRect(const SDL_Rect& rect, Color color, const DrawState& sta
 
 int CpuBackend::drawText(ImageStore::Picture& glyphs, const SDL_Rect& source, int x, int y,
                          Color color, const DrawState& state) {
+    const SDL_Rect area{x, y, source.w, source.h};
+    settle(&area);
     const int opacity = opacityFor(state);
     if (opacity == 0) return 0;
     // The colour carries the opacity, premultiplied; the glyphs' coverage shapes it.

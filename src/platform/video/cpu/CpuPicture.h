@@ -31,6 +31,7 @@ public:
     TurnedSampler::Source samplerSource(const SDL_Rect& area, bool transparent);
     // The alpha of every pixel.
     pixman_image_t* coverage();
+    const void* pictureId() const { return &picture_; }
     // The movie's frame due now, and whether it is another than at the last call.
     const MovieFrame& movieFrame(bool* changed);
 

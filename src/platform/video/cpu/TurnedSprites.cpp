@@ -29,16 +29,13 @@ std::size_t TurnedSprites::KeyHash::operator()(const Key& key) const {
     for (std::uint64_t part :
          {static_cast<std::uint64_t>(key.sourceX), static_cast<std::uint64_t>(key.sourceY),
           static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(key.scale)),
-          static_cast<std::uint64_t>(key.angle), static_cast<std::uint64_t>(key.phaseX),
-          static_cast<std::uint64_t>(key.phaseY), static_cast<std::uint64_t>(key.flags)})
+          static_cast<std::uint64_t>(key.flags)})
         hash = (hash ^ part) * 0x100000001B3ull + (hash >> 29);
     return static_cast<std::size_t>(hash);
 }
 
 namespace {
-
 constexpr double kTurn = 2.0 * std::numbers::pi;
-
 }  // namespace
 
 int TurnedSprites::angleFor(const ImageStore::Image& image, double angle) {
@@ -57,34 +54,35 @@ bool TurnedSprites::find(const ImageStore::Image& image, CpuPicture& pixels, con
     const float y = std::floor(turn.y);
     int phaseX = static_cast<int>(std::lround((turn.x - x) * kPhases));
     int phaseY = static_cast<int>(std::lround((turn.y - y) * kPhases));
-    int anchorX = static_cast<int>(x) + phaseX / kPhases;
-    int anchorY = static_cast<int>(y) + phaseY / kPhases;
+    const int anchorX = static_cast<int>(x) + phaseX / kPhases;
+    const int anchorY = static_cast<int>(y) + phaseY / kPhases;
     phaseX %= kPhases;
     phaseY %= kPhases;
     const int flags = (bilinear ? 1 : 0) | (turn.mirror ? 2 : 0) | (transparent ? 4 : 0);
-    const Key key{image.picture.get(),
-                  image.source.x,
-                  image.source.y,
-                  static_cast<float>(turn.scale),
-                  angle,
-                  phaseX,
-                  phaseY,
-                  flags};
-    auto found = entries_.find(key);
-    if (found == entries_.end()) {
-        auto entry = std::make_unique<Entry>();
-        entry->sprite = TurnedSampler::sample(
+    const Key key{image.picture.get(), image.source.x, image.source.y,
+                  static_cast<float>(turn.scale), flags};
+    if (!lastTable_ || !(key == lastKey_)) {
+        Table& table = tables_[key];
+        if (table.empty()) table.resize(static_cast<std::size_t>(kAngles) * kPhases * kPhases);
+        lastKey_ = key;
+        lastTable_ = &table;
+    }
+    std::unique_ptr<Entry>& slot =
+        (*lastTable_)[static_cast<std::size_t>((angle * kPhases + phaseY) * kPhases + phaseX)];
+    if (!slot) {
+        slot = std::make_unique<Entry>();
+        slot->sprite = TurnedSampler::sample(
             pixels.samplerSource(image.source, transparent),
             {turn.scale, angle * kTurn / kAngles, turn.mirror, bilinear,
              static_cast<float>(phaseX) / kPhases, static_cast<float>(phaseY) / kPhases});
-        TurnedSampler::Sprite& made = entry->sprite;
+        TurnedSampler::Sprite& made = slot->sprite;
         if (made.width > 0)
-            entry->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, made.width, made.height,
-                                                    made.pixels.data(), made.width * 4);
+            slot->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, made.width, made.height,
+                                                   made.pixels.data(), made.width * 4);
         bytes_ += made.pixels.size() * 4 + sizeof(Entry);
-        found = entries_.emplace(key, std::move(entry)).first;
+        ++count_;
     }
-    Entry& entry = *found->second;
+    Entry& entry = *slot;
     entry.lastUsed = frame_;
     *sprite = {entry.image, anchorX + entry.sprite.left, anchorY + entry.sprite.top,
                entry.sprite.width, entry.sprite.height};
@@ -95,16 +93,18 @@ void TurnedSprites::endFrame() {
     ++frame_;
     if (bytes_ <= kBudgetBytes) return;
     // The longest unused go, down to three quarters of the budget.
-    std::vector<std::pair<std::uint64_t, Key>> ages;
-    ages.reserve(entries_.size());
-    for (const auto& [key, entry] : entries_) ages.emplace_back(entry->lastUsed, key);
+    std::vector<std::pair<std::uint64_t, std::unique_ptr<Entry>*>> ages;
+    ages.reserve(count_);
+    for (auto& [key, table] : tables_)
+        for (auto& slot : table)
+            if (slot) ages.emplace_back(slot->lastUsed, &slot);
     std::sort(ages.begin(), ages.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [age, key] : ages) {
+    for (const auto& [age, slot] : ages) {
         if (bytes_ <= kBudgetBytes / 4 * 3) break;
-        const auto found = entries_.find(key);
-        bytes_ -= found->second->sprite.pixels.size() * 4 + sizeof(Entry);
-        entries_.erase(found);
+        bytes_ -= (*slot)->sprite.pixels.size() * 4 + sizeof(Entry);
+        --count_;
+        slot->reset();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/video/RenderBackend.h"
 
@@ -45,15 +46,14 @@ public:
     // Once a frame: lets go of what exceeds the budget.
     void endFrame();
     std::size_t bytes() const { return bytes_; }
-    std::size_t count() const { return entries_.size(); }
+    std::size_t count() const { return count_; }
 
 private:
+    // One picture at one scale, drawn one way: its copies by angle and phase.
     struct Key {
         const void* picture;
         int sourceX, sourceY;
         float scale;
-        int angle;
-        int phaseX, phaseY;
         int flags;
         bool operator==(const Key&) const = default;
     };
@@ -61,9 +61,14 @@ private:
         std::size_t operator()(const Key& key) const;
     };
     struct Entry;
+    using Table = std::vector<std::unique_ptr<Entry>>;  // kAngles * kPhases * kPhases
 
-    std::unordered_map<Key, std::unique_ptr<Entry>, KeyHash> entries_;
+    std::unordered_map<Key, Table, KeyHash> tables_;
+    // Bullets come in bursts of one kind: the last table asked for is asked for again.
+    Key lastKey_{};
+    Table* lastTable_ = nullptr;
     std::size_t bytes_ = 0;
+    std::size_t count_ = 0;
     std::uint64_t frame_ = 0;
 };
 

@@ -22,17 +22,31 @@ void fillRows(SDL_Surface& surface, int x, int y, int w, int h) {
 }  // namespace
 
 WindowFrame::WindowFrame(SDL_Window* window, int width, int height, bool fitToWindow)
-    : window_(window), width_(width), height_(height), fitToWindow_(fitToWindow) {}
+    : window_(window), width_(width), height_(height), fitToWindow_(fitToWindow) {
+    SDL_AddEventWatch(onEvent, this);
+}
+
+WindowFrame::~WindowFrame() { SDL_DelEventWatch(onEvent, this); }
+
+int WindowFrame::onEvent(void* frame, SDL_Event* event) {
+    auto* self = static_cast<WindowFrame*>(frame);
+    if (event->type == SDL_WINDOWEVENT && event->window.windowID == SDL_GetWindowID(self->window_))
+        ++self->changes_;
+    return 0;
+}
 
 WindowFrame::Target WindowFrame::begin() {
+    const std::uint32_t* before = target_.pixels;
     surface_ = SDL_GetWindowSurface(window_);
     if (surface_ && surface_->w == width_ && surface_->h == height_ && isXrgb(surface_)) {
         own_ = {};
-        target_ = {static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch};
+        target_ = {static_cast<std::uint32_t*>(surface_->pixels), surface_->pitch, false};
     } else {
         own_.resize(static_cast<std::size_t>(width_) * height_);
-        target_ = {own_.data(), width_ * 4};
+        target_ = {own_.data(), width_ * 4, false};
     }
+    target_.kept = target_.pixels == before && changes_ == changesAtTarget_;
+    changesAtTarget_ = changes_;
     return target_;
 }
 

@@ -18,13 +18,17 @@ public:
     struct Target {
         std::uint32_t* pixels;
         int pitch;  // bytes
+        // The same pixels as last time, untouched since: they still show the last frame.
+        bool kept;
     };
 
     WindowFrame(SDL_Window* window, int width, int height, bool fitToWindow);
+    ~WindowFrame();
+    WindowFrame(const WindowFrame&) = delete;
+    WindowFrame& operator=(const WindowFrame&) = delete;
 
     // Where this frame is composed, chosen anew as the window's size may have changed.
     Target begin();
-    Target current() const { return target_; }
     // Shows the frame in the window.
     void show();
     // Everything the window would show, bars included.
@@ -37,6 +41,8 @@ private:
     Placed placement(int windowWidth, int windowHeight) const;
     // Puts the frame into the window surface; false without one.
     bool compose();
+    // Counts what may give the window new pixels (a new size, full screen, a restore).
+    static int onEvent(void* frame, SDL_Event* event);
 
     SDL_Window* window_;
     int width_;
@@ -44,7 +50,9 @@ private:
     bool fitToWindow_;
     SDL_Surface* surface_ = nullptr;  // the window's, as of begin()
     std::vector<std::uint32_t> own_;  // the frame, when it cannot be the window's own pixels
-    Target target_{nullptr, 0};
+    Target target_{nullptr, 0, false};
+    int changes_ = 0;  // window events since the start
+    int changesAtTarget_ = -1;
 };
 
 }  // namespace platform
