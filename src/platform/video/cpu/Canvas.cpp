@@ -21,7 +21,9 @@ void Canvas::target(std::uint32_t* pixels, int width, int height, int pitch) {
     width_ = width;
     height_ = height;
     pitch_ = pitch;
-    frame_ = pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, pixels, pitch);
+    // Composed as if it had alpha, which nothing reads: pixman adds onto such a frame
+    // in its fast paths, onto one without through its general one, many times slower.
+    frame_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, pixels, pitch);
 }
 
 pixman_image_t* Canvas::solid(int opacity) {
