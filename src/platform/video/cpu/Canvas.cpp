@@ -94,8 +94,21 @@ void Canvas::composite(pixman_op_t op, pixman_image_t* source, int x, int y, int
     }
     pixman_image_t* mask = pixman_image_create_bits(
         PIXMAN_a8, across, bottom - top, reinterpret_cast<std::uint32_t*>(passes_.data()), stride);
-    pixman_image_composite32(op, source, mask, frame_, x + left - dx, y + top - dy, 0, 0, left, top,
-                             across, bottom - top);
+    if (op == PIXMAN_OP_ADD) {
+        // pixman adds through a mask only on its slow general path: the source is held
+        // back into a scratch picture first, which is then added plain.
+        held_.assign(static_cast<std::size_t>(across) * (bottom - top), 0u);
+        pixman_image_t* held = pixman_image_create_bits(PIXMAN_a8r8g8b8, across, bottom - top,
+                                                        held_.data(), across * 4);
+        pixman_image_composite32(PIXMAN_OP_OVER, source, mask, held, x + left - dx, y + top - dy, 0,
+                                 0, 0, 0, across, bottom - top);
+        pixman_image_composite32(PIXMAN_OP_ADD, held, nullptr, frame_, 0, 0, 0, 0, left, top,
+                                 across, bottom - top);
+        pixman_image_unref(held);
+    } else {
+        pixman_image_composite32(op, source, mask, frame_, x + left - dx, y + top - dy, 0, 0, left,
+                                 top, across, bottom - top);
+    }
     pixman_image_unref(mask);
 }
 

@@ -52,6 +52,7 @@ private:
     pixman_image_t* frame_ = nullptr;
     std::array<pixman_image_t*, 256> solids_{};  // an a8 opacity, made when first used
     std::vector<std::uint8_t> passes_;           // a masked draw's own pass values
+    std::vector<std::uint32_t> held_;            // a masked addition's source, held back
     SDL_Rect touched_{0, 0, 0, 0};
 };
 
