@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -224,9 +225,11 @@ int main(int argc, char** argv) {
     if (!options->timing) Clock::drive(0);
     Random::seed(options->seed);
     Window::setHeadless(true);
-    // Pictures only when they are asked for or timed: the game is the same either way.
+    // Pictures only when they are asked for or timed (the game is the same either way),
+    // unless KESTRAVA_RENDERER says which back end draws.
     const bool drawn = !options->shots.empty() || options->timing;
-    Window::setRenderer(drawn ? Renderer::Cpu : Renderer::Null);
+    if (!std::getenv("KESTRAVA_RENDERER"))
+        Window::setRenderer(drawn ? Renderer::Cpu : Renderer::Null);
     System system;
     if (!system.initialize()) {
         system.finalize();
