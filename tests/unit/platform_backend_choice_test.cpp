@@ -27,14 +27,15 @@ TEST(BackendChoice, OnlyMesasSoftwareRasterisersCountAsSoftware) {
     const struct {
         const char* name;
         bool software;
-    } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
-                 {"softpipe", true},
-                 {"Software Rasterizer", true},
-                 {"Mesa DRI swrast", true},
-                 {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
-                 {"NVIDIA GeForce GTX 1080/PCIe/SSE2", false},
-                 {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
-                 {"", false}};
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa DRI swrast", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce GTX 1080/PCIe/SSE2", false},
+        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-18-amd64)", false},
+        {"", false}};
     for (const auto& c : cases)
         EXPECT_EQ(BackendChoice::isSoftwareRasteriser(c.name), c.software) << c.name;
 }
