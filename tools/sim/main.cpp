@@ -1,11 +1,12 @@
 // kestrava-sim: whole games without a window, as fast as the machine allows. The real
-// Looper and scenes run on the headless renderer with a driven clock and a driven track
-// position (one frame's worth of samples per frame), so the same arguments always give
-// the same report.
+// Looper and scenes run headless (drawing nothing unless pictures or times are asked
+// for) with a driven clock and a driven track position (one frame's worth of samples
+// per frame), so the same arguments always give the same report.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -309,6 +310,11 @@ int withPlatform(const SimOptions& options, Play play) {
     Sound::driveByFrames();
     if (!options.timing) Clock::drive(0);
     Window::setHeadless(true);
+    // Pictures only when they are asked for or timed (the game is the same either way),
+    // unless KESTRAVA_RENDERER says which back end draws.
+    const bool drawn = !options.shots.empty() || options.timing;
+    if (!std::getenv("KESTRAVA_RENDERER"))
+        Window::setRenderer(drawn ? Renderer::Cpu : Renderer::Null);
     System system;
     if (!system.initialize()) {
         system.finalize();
