@@ -107,7 +107,7 @@ void BM_MovieDecodeFrame(benchmark::State& state) {
     int index = 0;
     for (auto _ : state) {
         decoder->decode(index, &frame);
-        benchmark::DoNotOptimize(frame.argb.data());
+        benchmark::DoNotOptimize(frame.planes.data());
         index = (index + 1) % decoder->frameCount();
     }
     state.counters["fps"] =
