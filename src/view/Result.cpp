@@ -23,8 +23,8 @@ constexpr char kStageFormat[] = "到達ステージは Lv%d です";
 constexpr char kPrompt[] = "Zキーを押すとタイトルに戻ります";
 }  // namespace
 
-bool Result::update(GameScene::State& state) {
-    if (Pad::getInstance().get(Fire) == 1) state = GameScene::Leaving;
+bool Result::update(GameState& state) {
+    if (Pad::getInstance().get(Fire) == 1) state = Leaving;
     ++count;
     return true;
 }
@@ -37,7 +37,7 @@ int Result::promptAlpha(int count) {
 }
 
 std::string Result::praise(int stage, int life) {
-    if (stage != GameScene::kStageCount) return "";
+    if (stage != kStageCount) return "";
     return life == kFullLives ? "PERFECT！" : "CONGRATULATIONS！";
 }
 
