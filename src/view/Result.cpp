@@ -4,6 +4,7 @@
 
 #include "app/Pad.h"
 #include "app/PadInput.h"
+#include "app/Pi.h"
 #include "app/ScreenSize.h"
 #include "game/Boss.h"
 #include "game/EnemyManager.h"
@@ -32,8 +33,7 @@ bool Result::update(GameState& state) {
 int Result::getCenterX(const std::string& text) { return kScreenWidth / 2 - Text::width(text) / 2; }
 
 int Result::promptAlpha(int count) {
-    return static_cast<int>(128.0f +
-                            128.0f * std::sin(3.1415927f * static_cast<float>(count) / 40.0f));
+    return static_cast<int>(128.0f + 128.0f * std::sin(kPi * static_cast<float>(count) / 40.0f));
 }
 
 std::string Result::praise(int stage, int life) {

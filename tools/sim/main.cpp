@@ -105,7 +105,7 @@ public:
             const auto* now = dynamic_cast<const GameScene*>(looper->currentScene());
             if (now && !fought) {
                 if (!game) pickedAt = framesRun;
-                fought = now->getEnemyManager()->getBoss()->getState() == 2;
+                fought = now->getEnemyManager()->getBoss()->getState() == Boss::Fighting;
                 if (fought) flyIns.push_back({pickedAt, framesRun});
             }
             if (game) started = true;
