@@ -127,6 +127,37 @@ TEST_F(EmitterTest, EmittersBrakeToAStopThenLaunchGlowingStreams) {
         EXPECT_EQ(BandTally::get(s) - tallyBefore[s], made[s]) << "source " << s;
 }
 
+TEST_F(EmitterTest, WhatABulletOfNoBandsColourSetsOffIsTalliedForNoBand) {
+    // The tally keeps a count per band and takes a launcher's or heavy shot's band from its
+    // colour; a tool or a test may put any of the eight colours into the boss's group.
+    analyseSilence();  // no band fires: only the bullet put in sets anything off
+    const struct {
+        const char* what;
+        int routine;
+        int tag;
+        std::int64_t made;
+    } cases[] = {
+        {"a launcher's stream bullet", Pattern::EmittersAndStreams, Pattern::Launcher, 1},
+        {"a heavy shot's fragments", Pattern::ProximityBursts, Pattern::Ordinary, 6},
+    };
+    for (const auto& c : cases)
+        for (int color = Pattern::BAND_COUNT; color < static_cast<int>(ImageBullet::kColorCount);
+             ++color) {
+            const std::string what = std::string(c.what) + ", colour " + std::to_string(color);
+            Shot shot = groupAfter(1);  // past its first frame: no emitters
+            // 68 pixels above the player, well within a heavy shot's bursting distance.
+            shot.getBullets().emplace_back(640.0f, 700.0f, 0.0f, 0.0f, ImageBullet::Tama, color,
+                                           c.tag);
+            std::int64_t before[BandTally::SOURCES];
+            for (int s = 0; s < BandTally::SOURCES; ++s) before[s] = BandTally::get(s);
+            pattern.run(c.routine, &enemies, player, &shot, music);
+            ASSERT_EQ(shot.getBullets().size(), c.tag == Pattern::Launcher ? 2u : 6u) << what;
+            for (int s = 0; s < BandTally::SOURCES; ++s)
+                EXPECT_EQ(BandTally::get(s) - before[s], s == BandTally::UNBANDED ? c.made : 0)
+                    << what << ", source " << s;
+        }
+}
+
 TEST_F(EmitterTest, ProximityBurstsWithinTwoHundredPixels) {
     movePlayer(KeyRight, 20);  // (820, 768): the boss aims at atan2(868, 180)
     const float aim = std::atan2(868.0f, 180.0f);
