@@ -35,7 +35,6 @@
 #include "platform/system/Random.h"
 #include "platform/video/FloorFrame.h"
 #include "platform/video/Window.h"
-#include "resource/Image.h"
 
 using namespace platform;
 using SteadyClock = std::chrono::steady_clock;
@@ -217,6 +216,12 @@ int main(int argc, char** argv) {
     for (const auto& track : tracks)
         if (!trackIsUsable(track)) return fail("cannot use track \"" + track + "\"");
 
+    // Only a folder without the game's pictures is refused; a damaged or missing picture is
+    // left out and the game plays on, as the game itself does.
+    std::error_code notThere;
+    if (!std::filesystem::is_directory("dat/image", notThere))
+        return fail("the game's pictures are missing (dat/image); run it from the game's folder");
+
     // Nothing may depend on the machine: time, the track's position and chance are driven.
     // Timed runs keep the game's real clock, which only paces the frames and times the
     // background movie, so they play the same game.
@@ -228,10 +233,6 @@ int main(int argc, char** argv) {
     if (!system.initialize()) {
         system.finalize();
         return fail("the headless renderer does not start");
-    }
-    if (Image::getInstance().getBoss() < 0) {
-        system.finalize();
-        return fail("the game's pictures are missing (dat/image); run it from the game's folder");
     }
     int code = run(*options, *input, tracks);
     system.finalize();
