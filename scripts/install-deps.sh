@@ -10,7 +10,8 @@ packages=(
   libgl1-mesa-dri libegl-mesa0
 )
 if [[ "${1:-}" == "--test" ]]; then
-  packages+=(clang-format googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils python3-pil python3-xlib openbox)
+  packages+=(clang-format googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils python3-pil python3-xlib openbox
+    debootstrap lintian appstream desktop-file-utils groff-base)
 fi
 
 missing=()

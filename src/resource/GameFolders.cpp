@@ -54,23 +54,31 @@ std::string musicFolder(const fs::path& dataRoot) {
     return user;
 }
 
+fs::path dataFolder() {
+    if (isFolder("dat")) return ".";
+    const fs::path installed = installedData();
+    if (!installed.empty() && isFolder(installed / "dat")) return installed;
+    return ".";
+}
+
+void enter(const fs::path& dataRoot) {
+    if (dataRoot == ".") return;
+    std::error_code error;
+    fs::current_path(dataRoot, error);
+    if (error)
+        std::fprintf(stderr, "kestrava: cannot use the data folder %s: %s\n", dataRoot.c_str(),
+                     error.message().c_str());
+}
+
 }  // namespace
 
 void GameFolders::locate() {
-    fs::path dataRoot = ".";
-    if (!isFolder("dat")) {
-        const fs::path installed = installedData();
-        if (!installed.empty() && isFolder(installed / "dat")) dataRoot = installed;
-    }
+    const fs::path dataRoot = dataFolder();
     playListFolder = musicFolder(dataRoot);
-    if (dataRoot != ".") {
-        std::error_code error;
-        fs::current_path(dataRoot, error);
-        if (error)
-            std::fprintf(stderr, "kestrava: cannot use the data folder %s: %s\n", dataRoot.c_str(),
-                         error.message().c_str());
-    }
+    enter(dataRoot);
 }
+
+void GameFolders::enterDataFolder() { enter(dataFolder()); }
 
 const std::string& GameFolders::playList() { return playListFolder; }
 

@@ -53,9 +53,16 @@ with tempfile.TemporaryDirectory() as scratch:
     os.makedirs(workdir)
     installed = subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", prefix], capture_output=True, text=True)
     check(installed.returncode == 0, f"cmake --install succeeds {installed.stderr.strip()}")
-    for path in ("bin/kestrava", "bin/kestrava-analyze", "share/kestrava/dat/image/board/title.png",
-                 "share/applications/kestrava.desktop", "share/icons/hicolor/256x256/apps/kestrava.png"):
+    for path in ("bin/kestrava", "bin/kestrava-analyze", "bin/kestrava-sim",
+                 "share/kestrava/dat/image/board/title.png", "share/applications/kestrava.desktop",
+                 "share/icons/hicolor/256x256/apps/kestrava.png",
+                 "share/metainfo/io.github.kestrava.Kestrava.metainfo.xml", "share/man/man6/kestrava.6.gz",
+                 "share/man/man6/kestrava-analyze.6.gz", "share/man/man6/kestrava-sim.6.gz"):
         check(os.path.isfile(os.path.join(prefix, path)), f"installed {path}")
+    # The store metadata names the desktop entry and the programs as installed.
+    tree = subprocess.run(["appstreamcli", "validate-tree", "--strict", "--no-net", prefix],
+                          capture_output=True, text=True)
+    check(tree.returncode == 0, f"appstreamcli validate-tree passes: {tree.stdout.strip()}")
 
     with Xserver() as xserver:
         shot, code, errors = run_installed(prefix, home, workdir, xserver)
@@ -69,6 +76,13 @@ with tempfile.TemporaryDirectory() as scratch:
     check(os.path.isdir(music) and sorted(os.listdir(music)) == shipped,
           f"the first start makes {music} with the demo tracks")
     check(music in errors, "and says where it is")
+
+    # The simulator, installed, plays on the installed pictures too.
+    track = os.path.join(prefix, "share/kestrava/PlayList", shipped[0])
+    sim = subprocess.run([os.path.join(prefix, "bin/kestrava-sim"), "--track", track, "--seed", "1",
+                          "--frames", "60", "--bot"], cwd=workdir, capture_output=True, text=True,
+                         env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
+    check(sim.returncode == 0, f"the installed kestrava-sim plays from another folder: {sim.stderr.strip()!r}")
     check(not os.listdir(workdir), "nothing is written into the working folder")
 
 sys.exit(1 if failures else 0)

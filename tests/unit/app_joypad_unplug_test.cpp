@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
+
 #include "AudioTestSupport.h"
 #include "GameRunSupport.h"
 #include "HeadlessPlatform.h"
@@ -30,7 +32,8 @@ protected:
         Clock::drive(0);
         releaseAllInput();
         Music::getInstance().useTrack(audioFixture("tone_44k_stereo_cbr_id3v1.mp3"));
-        ASSERT_TRUE(VirtualJoypad::plugIn(2, 12, 1));
+        pad = std::make_unique<VirtualJoypad>(VirtualJoypad::Xbox360);
+        ASSERT_TRUE(pad->isPluggedIn());
         run.beforeLoop = [this] {
             JoypadDevice::setHeadlessBits(JoypadDevice::readConnectedPad());
             // A player who dodges everything, so no hit takes over its movement.
@@ -39,7 +42,7 @@ protected:
         };
     }
     void TearDown() override {
-        VirtualJoypad::unplug();
+        pad.reset();
         releaseAllInput();
         Clock::useRealTime();
         ASSERT_EQ(chdir(KESTRAVA_SOURCE_DIR), 0);
@@ -62,6 +65,7 @@ protected:
 
     TempFolder gameFolder;
     GameRun run;
+    std::unique_ptr<VirtualJoypad> pad;
 };
 
 }  // namespace
@@ -70,13 +74,13 @@ TEST_F(JoypadFightTest, UnpluggedMidFightTheKeyboardStillPlaysAndPluggingBackWor
     ASSERT_NE(run.startFirstTrack(), nullptr);
     ASSERT_TRUE(run.playIntoTheFight(0));
     // The player starts at the bottom centre: room to go either way.
-    VirtualJoypad::setAxis(0, -30000);
-    VirtualJoypad::setButton(1, true);
+    pad->setAxis(VirtualJoypad::LeftX, -30000);
+    pad->setButton(VirtualJoypad::A, true);
     const Play left = play(10);
     EXPECT_LT(left.moved, 0.0f) << "the stick steers";
-    EXPECT_GT(left.shots, 0u) << "button 1 fires";
+    EXPECT_GT(left.shots, 0u) << "A fires";
 
-    VirtualJoypad::unplug();  // stick and button still held as it goes
+    pad.reset();  // stick and button still held as it goes
     play(2);
     const Play unplugged = play(10);
     EXPECT_EQ(unplugged.moved, 0.0f) << "nothing held once the pad is gone";
@@ -89,8 +93,8 @@ TEST_F(JoypadFightTest, UnpluggedMidFightTheKeyboardStillPlaysAndPluggingBackWor
     EXPECT_GT(keys.shots, 0u) << "the keyboard fires";
     releaseAllInput();
 
-    ASSERT_TRUE(VirtualJoypad::plugIn(2, 12, 1));
-    VirtualJoypad::setAxis(0, -30000);
+    pad = std::make_unique<VirtualJoypad>(VirtualJoypad::Xbox360);
+    pad->setAxis(VirtualJoypad::LeftX, -30000);
     play(1);  // the pad is found in the frame after it comes
     EXPECT_LT(play(10).moved, 0.0f) << "the pad plugged back steers again";
 }

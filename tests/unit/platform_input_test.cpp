@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <set>
 
 #include "HeadlessPlatform.h"
@@ -9,7 +8,6 @@
 #include "platform/input/KeyCode.h"
 #include "platform/input/KeyCodeTable.h"
 #include "platform/input/KeyboardDevice.h"
-#include "platform/input/VirtualJoypad.h"
 #include "platform/video/Window.h"
 
 using platform::KeyCodeTable;
@@ -148,57 +146,6 @@ TEST(JoypadDevice, HeadlessBitsAreWhatTheTestSet) {
     EXPECT_EQ(platform::JoypadDevice::readFirstPad(), 0b1001'0101);
     platform::JoypadDevice::setHeadlessBits(0);
     EXPECT_EQ(platform::JoypadDevice::readFirstPad(), 0);
-}
-
-// The real device path, on a software pad that SDL sees as plugged in.
-class JoypadDeviceTest : public ::testing::Test {
-protected:
-    using Pad = platform::VirtualJoypad;
-    void SetUp() override {
-        ASSERT_TRUE(ensureHeadlessPlatform());
-        ASSERT_TRUE(Pad::plugIn(2, 12, 1));
-    }
-    void TearDown() override { Pad::unplug(); }
-    // Device events and new values arrive with the frame's message pump.
-    static int bitsNextFrame() {
-        platform::Window::processMessages();
-        return platform::JoypadDevice::readConnectedPad();
-    }
-};
-
-TEST_F(JoypadDeviceTest, HatStickAndButtonsSetTheirBits) {
-    EXPECT_EQ(bitsNextFrame(), 0);
-    const struct {
-        const char* what;
-        std::function<void()> press, release;
-        int bits;
-    } cases[] = {
-        {"hat down", [] { Pad::setHat(0, Pad::kHatDown); }, [] { Pad::setHat(0, 0); }, 1 << 0},
-        {"hat up-left", [] { Pad::setHat(0, Pad::kHatUp | Pad::kHatLeft); },
-         [] { Pad::setHat(0, 0); }, (1 << 3) | (1 << 1)},
-        {"stick right", [] { Pad::setAxis(0, 30000); }, [] { Pad::setAxis(0, 0); }, 1 << 2},
-        {"stick up", [] { Pad::setAxis(1, -30000); }, [] { Pad::setAxis(1, 0); }, 1 << 3},
-        {"stick resting off centre", [] { Pad::setAxis(0, -6000); }, [] { Pad::setAxis(0, 0); }, 0},
-        {"button 1", [] { Pad::setButton(1, true); }, [] { Pad::setButton(1, false); }, 1 << 5},
-        {"button 7", [] { Pad::setButton(7, true); }, [] { Pad::setButton(7, false); }, 1 << 11},
-    };
-    for (const auto& c : cases) {
-        c.press();
-        EXPECT_EQ(bitsNextFrame(), c.bits) << c.what;
-        c.release();
-        EXPECT_EQ(bitsNextFrame(), 0) << c.what;
-    }
-}
-
-TEST_F(JoypadDeviceTest, UnpluggingAndPluggingBackWhileRunning) {
-    Pad::setButton(1, true);
-    EXPECT_EQ(bitsNextFrame(), 1 << 5);
-    Pad::unplug();
-    EXPECT_EQ(bitsNextFrame(), 0);
-    EXPECT_EQ(bitsNextFrame(), 0);
-    ASSERT_TRUE(Pad::plugIn(2, 12, 1));
-    Pad::setButton(4, true);
-    EXPECT_EQ(bitsNextFrame(), 1 << 8);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "platform/system/Random.h"
 #include "platform/video/FloorFrame.h"
 #include "platform/video/Window.h"
+#include "resource/GameFolders.h"
 
 using namespace platform;
 using SteadyClock = std::chrono::steady_clock;
@@ -211,16 +212,26 @@ int main(int argc, char** argv) {
         if (!script) return fail(error);
         input = std::make_unique<InputScript>(std::move(*script));
     }
-    const std::vector<std::string> tracks = tracksAt(options->track);
+    std::vector<std::string> tracks = tracksAt(options->track);
     if (tracks.empty()) return fail("no mp3 file in \"" + options->track + "\"");
     for (const auto& track : tracks)
         if (!trackIsUsable(track)) return fail("cannot use track \"" + track + "\"");
+    // Installed, it plays on the installed pictures, as the game does; the paths it was given
+    // stay where the caller meant them.
+    if (!std::filesystem::is_directory("dat")) {
+        for (auto& track : tracks) track = std::filesystem::absolute(track).string();
+        if (!options->shots.empty())
+            options->shots = std::filesystem::absolute(options->shots).string();
+        GameFolders::enterDataFolder();
+    }
 
     // Only a folder without the game's pictures is refused; a damaged or missing picture is
     // left out and the game plays on, as the game itself does.
     std::error_code notThere;
     if (!std::filesystem::is_directory("dat/image", notThere))
-        return fail("the game's pictures are missing (dat/image); run it from the game's folder");
+        return fail(
+            "the game's pictures are missing (dat/image); run it from the game's folder or install "
+            "the game");
 
     // Nothing may depend on the machine: time, the track's position and chance are driven.
     // Timed runs keep the game's real clock, which only paces the frames and times the

@@ -2,20 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/input/ControllerLayout.h"
+#include "platform/input/JoypadBits.h"
+
 namespace platform {
-
-namespace {
-
-constexpr int kDownBit = 1 << 0;
-constexpr int kLeftBit = 1 << 1;
-constexpr int kRightBit = 1 << 2;
-constexpr int kUpBit = 1 << 3;
-constexpr int kFirstButtonBit = 4;
-constexpr int kButtonCount = 28;  // bits 4..31
-// A resting stick may sit a good way off centre.
-constexpr int kDeadZone = 32767 * 3 / 10;
-
-}  // namespace
 
 JoypadConnection& JoypadConnection::instance() {
     static JoypadConnection connection;
@@ -24,7 +14,7 @@ JoypadConnection& JoypadConnection::instance() {
 
 void JoypadConnection::handleDeviceEvent(const SDL_Event& event) {
     if (event.type == SDL_JOYDEVICEADDED && !joystick_) {
-        joystick_ = SDL_JoystickOpen(event.jdevice.which);
+        open(event.jdevice.which);
     } else if (event.type == SDL_JOYDEVICEREMOVED && joystick_ &&
                SDL_JoystickInstanceID(joystick_) == event.jdevice.which) {
         close();
@@ -32,39 +22,52 @@ void JoypadConnection::handleDeviceEvent(const SDL_Event& event) {
     }
 }
 
+void JoypadConnection::open(int deviceIndex) {
+    if (SDL_IsGameController(deviceIndex)) {
+        controller_ = SDL_GameControllerOpen(deviceIndex);
+        if (controller_) {
+            joystick_ = SDL_GameControllerGetJoystick(controller_);
+            return;
+        }
+    }
+    joystick_ = SDL_JoystickOpen(deviceIndex);
+}
+
 void JoypadConnection::openFirstAvailable() {
     if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0) return;
-    for (int index = 0; index < SDL_NumJoysticks() && !joystick_; ++index)
-        joystick_ = SDL_JoystickOpen(index);
+    for (int index = 0; index < SDL_NumJoysticks() && !joystick_; ++index) open(index);
 }
 
 int JoypadConnection::readBits() {
     if (!joystick_) openFirstAvailable();
     if (!joystick_ || !SDL_JoystickGetAttached(joystick_)) return 0;
+    return controller_ ? ControllerLayout::readBits(controller_) : readJoystickBits();
+}
+
+int JoypadConnection::readJoystickBits() {
     int bits = 0;
     if (SDL_JoystickNumHats(joystick_) > 0) {
         const Uint8 hat = SDL_JoystickGetHat(joystick_, 0);
-        if (hat & SDL_HAT_DOWN) bits |= kDownBit;
-        if (hat & SDL_HAT_LEFT) bits |= kLeftBit;
-        if (hat & SDL_HAT_RIGHT) bits |= kRightBit;
-        if (hat & SDL_HAT_UP) bits |= kUpBit;
+        if (hat & SDL_HAT_DOWN) bits |= JoypadBits::kDown;
+        if (hat & SDL_HAT_LEFT) bits |= JoypadBits::kLeft;
+        if (hat & SDL_HAT_RIGHT) bits |= JoypadBits::kRight;
+        if (hat & SDL_HAT_UP) bits |= JoypadBits::kUp;
     }
-    if (SDL_JoystickNumAxes(joystick_) >= 2) {
-        const int x = SDL_JoystickGetAxis(joystick_, 0);
-        const int y = SDL_JoystickGetAxis(joystick_, 1);
-        if (y > kDeadZone) bits |= kDownBit;
-        if (x < -kDeadZone) bits |= kLeftBit;
-        if (x > kDeadZone) bits |= kRightBit;
-        if (y < -kDeadZone) bits |= kUpBit;
-    }
-    const int buttons = std::min(SDL_JoystickNumButtons(joystick_), kButtonCount);
+    if (SDL_JoystickNumAxes(joystick_) >= 2)
+        bits |=
+            JoypadBits::stick(SDL_JoystickGetAxis(joystick_, 0), SDL_JoystickGetAxis(joystick_, 1));
+    const int buttons = std::min(SDL_JoystickNumButtons(joystick_), JoypadBits::kButtonCount);
     for (int k = 0; k < buttons; ++k)
-        if (SDL_JoystickGetButton(joystick_, k)) bits |= 1 << (kFirstButtonBit + k);
+        if (SDL_JoystickGetButton(joystick_, k)) bits |= JoypadBits::button(k);
     return bits;
 }
 
 void JoypadConnection::close() {
-    if (joystick_) SDL_JoystickClose(joystick_);
+    if (controller_)
+        SDL_GameControllerClose(controller_);
+    else if (joystick_)
+        SDL_JoystickClose(joystick_);
+    controller_ = nullptr;
     joystick_ = nullptr;
 }
 

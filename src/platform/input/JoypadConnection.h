@@ -4,8 +4,9 @@
 
 namespace platform {
 
-// The first connected joystick, followed as devices come and go. Raw button
-// numbers, no controller remapping. Internal to src/platform.
+// The first connected pad, followed as devices come and go. A pad SDL knows the layout of
+// is read through ControllerLayout; any other joystick by its driver's own numbering.
+// Internal to src/platform.
 class JoypadConnection {
 public:
     static JoypadConnection& instance();
@@ -15,9 +16,12 @@ public:
     void close();
 
 private:
+    void open(int deviceIndex);
     void openFirstAvailable();
+    int readJoystickBits();
 
     SDL_Joystick* joystick_ = nullptr;
+    SDL_GameController* controller_ = nullptr;  // owns joystick_ when set
 };
 
 }  // namespace platform

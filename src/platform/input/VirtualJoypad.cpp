@@ -5,38 +5,72 @@
 namespace platform {
 
 namespace {
-int deviceIndex = -1;
-SDL_Joystick* handle = nullptr;  // kept open so the values can be set
-}  // namespace
 
-bool VirtualJoypad::plugIn(int axes, int buttons, int hats) {
-    if (deviceIndex >= 0) return true;
-    if (SDL_WasInit(SDL_INIT_JOYSTICK) == 0 && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
-        return false;
-    deviceIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, hats);
-    if (deviceIndex < 0) return false;
-    handle = SDL_JoystickOpen(deviceIndex);
-    return handle != nullptr;
+int deviceIndexOf(SDL_JoystickID id) {
+    for (int index = 0; index < SDL_NumJoysticks(); ++index)
+        if (SDL_JoystickGetDeviceInstanceID(index) == id) return index;
+    return -1;
 }
 
+}  // namespace
+
+VirtualJoypad::VirtualJoypad(Model model) {
+    if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0 &&
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        return;
+    SDL_VirtualJoystickDesc desc;
+    SDL_zero(desc);
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;  // a raw device, as the kernel shows one
+    desc.naxes = RightTrigger + 1;
+    desc.nbuttons = RightStick + 1;
+    desc.nhats = 1;
+    if (model == Xbox360) {
+        desc.vendor_id = 0x045E;
+        desc.product_id = 0x028E;
+        desc.name = "Xbox 360 Controller";
+    } else {
+        desc.vendor_id = 0x1209;
+        desc.product_id = 0x0001;
+        desc.name = "Kestrava test pad";
+    }
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index < 0) return;
+    SDL_Joystick* joystick = SDL_JoystickOpen(index);
+    if (!joystick) {
+        SDL_JoystickDetachVirtual(index);
+        return;
+    }
+    instanceId_ = SDL_JoystickInstanceID(joystick);
+    setAxis(LeftTrigger, -32768);
+    setAxis(RightTrigger, -32768);
+}
+
+VirtualJoypad::~VirtualJoypad() { unplug(); }
+
+bool VirtualJoypad::isPluggedIn() const { return instanceId_ >= 0; }
+
 void VirtualJoypad::unplug() {
-    if (deviceIndex < 0) return;
-    if (handle) SDL_JoystickClose(handle);
-    handle = nullptr;
-    SDL_JoystickDetachVirtual(deviceIndex);
-    deviceIndex = -1;
+    if (instanceId_ < 0) return;
+    const int index = deviceIndexOf(instanceId_);
+    SDL_JoystickClose(SDL_JoystickFromInstanceID(instanceId_));
+    instanceId_ = -1;
+    if (index >= 0) SDL_JoystickDetachVirtual(index);
 }
 
 void VirtualJoypad::setAxis(int axis, int value) {
-    if (handle) SDL_JoystickSetVirtualAxis(handle, axis, static_cast<Sint16>(value));
+    if (SDL_Joystick* joystick = SDL_JoystickFromInstanceID(instanceId_))
+        SDL_JoystickSetVirtualAxis(joystick, axis, static_cast<Sint16>(value));
 }
 
 void VirtualJoypad::setButton(int button, bool down) {
-    if (handle) SDL_JoystickSetVirtualButton(handle, button, down ? 1 : 0);
+    if (SDL_Joystick* joystick = SDL_JoystickFromInstanceID(instanceId_))
+        SDL_JoystickSetVirtualButton(joystick, button, down ? 1 : 0);
 }
 
-void VirtualJoypad::setHat(int hat, int directions) {
-    if (handle) SDL_JoystickSetVirtualHat(handle, hat, static_cast<Uint8>(directions));
+void VirtualJoypad::setHat(int directions) {
+    if (SDL_Joystick* joystick = SDL_JoystickFromInstanceID(instanceId_))
+        SDL_JoystickSetVirtualHat(joystick, 0, static_cast<Uint8>(directions));
 }
 
 }  // namespace platform

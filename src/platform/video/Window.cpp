@@ -36,7 +36,7 @@ struct Settings {
 
 constexpr int kLogFontSize = 16;
 constexpr int kLogLineSpacing = 4;
-constexpr Uint32 kOurSubsystems = SDL_INIT_VIDEO | SDL_INIT_JOYSTICK;
+constexpr Uint32 kOurSubsystems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
 
 Settings settings;
 bool headless = false;
@@ -99,8 +99,9 @@ bool startVideo() {
         }
         SDL_Delay(kDisplayRetryMs);
     }
-    // Pads are optional; headless ones come from tests.
-    if (!headless && SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
+    // Pads are optional; headless ones come from tests. The controller layer brings SDL's
+    // mapping database and the player's own (SDL_GAMECONTROLLERCONFIG).
+    if (!headless && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
         std::fprintf(stderr, "No joypad support: %s\n", SDL_GetError());
     return true;
 }
