@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "BenchWindow.h"
-#include "BulletMix.h"
+#include "FightScene.h"
 #include "app/Fps.h"
 #include "app/GameScene.h"
 #include "app/IOnSceneChangedListener.h"
@@ -29,12 +29,6 @@ using platform::FloorFrame;
 using platform::Window;
 
 namespace {
-
-// Scenes here never leave: no key is ever down.
-class StayingListener : public IOnSceneChangedListener {
-public:
-    void onSceneChanged(SceneId, const Parameter&, bool) override {}
-};
 
 double secondsOf(clockid_t clock) {
     timespec now{};
@@ -161,23 +155,14 @@ BENCHMARK(BM_EmptyGameFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 // bullets of the pattern mix kept at the count, the debug line) against a bare SDL
 // frame that copies the movie's picture, then draws every sprite of a scene frame
 // (player, boss, gauge, bullets) straight through SDL with its triangles ready.
-void runFightFrames(benchmark::State& state) {
+void runFightFrames(benchmark::State& state, bool wholePictures = false) {
     if (!ensureBenchWindow() || chdir(KESTRAVA_SOURCE_DIR) != 0) {
         state.SkipWithError("no window or no game folder");
         return;
     }
     Image::getInstance().load();
     const int count = static_cast<int>(state.range(0));
-    // A driven clock, a 60th of a second per frame: the movie brings a new picture on
-    // exactly the frames its 24 fps give, and the floor uploads its picture on those too.
-    platform::Clock::drive(0);
-    StayingListener listener;
-    GameScene scene(&listener, Parameter());
-    for (int i = 0; i < 1000 && scene.getEnemyManager()->getBoss()->getState() != 2; ++i)
-        scene.update();
-    int made = 0;
-    auto shot = [&scene]() -> Shot& { return *scene.getBulletManager()->getEnemyShot(); };
-    topUpWithPatternMix(shot(), count, made);
+    FightScene fight(count);
 
     std::vector<std::uint32_t> picture;
     Window::clear();
@@ -193,28 +178,17 @@ void runFightFrames(benchmark::State& state) {
     }
     Window::clear();
     floor.startCapture();
-    scene.draw();
-    floor.stopCapture();
-    std::int64_t gameFrames = 0;
+    fight.scene.draw();
+    floor.stopCapture(wholePictures);
     std::int64_t floorFrames = 0;
     auto moviePicture = [](std::int64_t frame) { return frame * 1000 / 60 * 24 / 1000; };
     runAgainstFloor(
-        state,
-        [&] {
-            ++gameFrames;
-            platform::Clock::advance(
-                static_cast<std::int32_t>(gameFrames * 1000 / 60 - (gameFrames - 1) * 1000 / 60));
-            topUpWithPatternMix(shot(), count, made);
-            scene.update();
-            dropBulletsBeyond(shot(), count);
-            scene.draw();
-        },
+        state, [&] { fight.frame(); },
         [&] {
             ++floorFrames;
             floor.draw(moviePicture(floorFrames) != moviePicture(floorFrames - 1));
         });
-    platform::Clock::useRealTime();
-    state.counters["bullets"] = static_cast<double>(shot().getBullets().size());
+    state.counters["bullets"] = static_cast<double>(fight.shot().getBullets().size());
 }
 
 void BM_FightFrame(benchmark::State& state) { runFightFrames(state); }
@@ -230,7 +204,7 @@ BENCHMARK(BM_FightFrame)
 // leaving the border out saves. The floor replays these whole pictures too.
 void BM_FightFrameWholePictures(benchmark::State& state) {
     Window::setDrawingWholePictures(true);
-    runFightFrames(state);
+    runFightFrames(state, true);
     Window::setDrawingWholePictures(false);
 }
 BENCHMARK(BM_FightFrameWholePictures)->Arg(1500)->Unit(benchmark::kMillisecond)->MinTime(3.0);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (ASan + UBSan) and runs each named target for SECONDS
 # (default 600), one after another, starting from the test fixtures:
-#   bash fuzz/run.sh 600 track picture mask movie
+#   bash fuzz/run.sh 600 track picture mask movie replay records
 #   bash fuzz/run.sh 0 ...    # only replays the seeds (a quick check that nothing breaks)
 # Crashes, hangs and leaks land in fuzz/findings/TARGET/ as files to replay:
 #   build-fuzz/fuzz/fuzz_picture fuzz/findings/picture/crash-...
@@ -11,7 +11,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-600}"
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(track picture mask movie)
+((${#targets[@]})) || targets=(track picture mask movie replay records)
 build="$root/build-fuzz"
 if ! command -v clang++ >/dev/null || ! compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then
   echo "fuzz/run.sh needs clang and libFuzzer: apt-get install clang libclang-rt-14-dev" >&2
@@ -38,6 +38,8 @@ seed_folder() {
     track) echo "$root/tests/fixtures/audio" ;;
     picture | mask) echo "$root/tests/fixtures/pictures" ;;
     movie) echo "$root/tests/fixtures/movie" ;;
+    replay) echo "$root/tests/fixtures/replay" ;;
+    records) echo "$root/tests/fixtures/records" ;;
   esac
 }
 

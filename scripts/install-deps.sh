@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libx11-dev libfontconfig-dev fonts-ipafont-gothic
-  libmpg123-dev libfftw3-dev libogg-dev libtheora-dev
+  libmpg123-dev libfftw3-dev libogg-dev libtheora-dev libxxhash-dev
+  libpixman-1-dev libyuv-dev
   libgl1-mesa-dri libegl-mesa0
 )
 if [[ "${1:-}" == "--test" ]]; then

@@ -6,11 +6,21 @@
 #include "game/Out.h"
 #include "game/Player.h"
 #include "music/MusicManager.h"
+#include "platform/system/Random.h"
 #include "view/BackGroundManager.h"
 #include "view/Result.h"
 
+namespace {
+std::uint32_t startChance() {
+    const std::uint32_t seed = platform::Random::gameSeed();
+    platform::Random::restart(seed);
+    return seed;
+}
+}  // namespace
+
 GameScene::GameScene(IOnSceneChangedListener* listener, const Parameter& parameter)
     : AbstractScene(listener, parameter),
+      seed(startChance()),
       player(std::make_shared<Player>()),
       enemyManager(std::make_shared<EnemyManager>()),
       bulletManager(std::make_shared<BulletManager>()),
@@ -18,6 +28,8 @@ GameScene::GameScene(IOnSceneChangedListener* listener, const Parameter& paramet
       musicManager(std::make_shared<MusicManager>(parameter)),
       backGroundManager(std::make_shared<BackGroundManager>()),
       result(std::make_shared<Result>()) {}
+
+int GameScene::getMusicNum() const { return musicManager->getMusicNum(); }
 
 void GameScene::update() {
     switch (state) {

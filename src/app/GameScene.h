@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "app/AbstractScene.h"
@@ -26,6 +27,9 @@ public:
 
     // For tests and tools.
     State getState() const { return state; }
+    // The seed the game's random numbers started from.
+    std::uint32_t getSeed() const { return seed; }
+    int getMusicNum() const;
     std::shared_ptr<Player> getPlayer() const { return player; }
     std::shared_ptr<EnemyManager> getEnemyManager() const { return enemyManager; }
     std::shared_ptr<BulletManager> getBulletManager() const { return bulletManager; }
@@ -35,6 +39,9 @@ private:
     void updatePlaying();
 
     State state = Playing;
+    // Before the objects: each game's chance starts afresh from a seed of its own, so a
+    // replay needs only that seed.
+    std::uint32_t seed;
     // Made in this order, and so destroyed in the reverse one.
     std::shared_ptr<Player> player;
     std::shared_ptr<EnemyManager> enemyManager;

@@ -5,6 +5,10 @@
 bool Keyboard::update() {
     std::array<std::uint8_t, kKeyCount> down{};
     platform::KeyboardDevice::readState(down);
+    return update(down);
+}
+
+bool Keyboard::update(const std::array<std::uint8_t, kKeyCount>& down) {
     for (int i = 0; i < kKeyCount; ++i) {
         if (down[i] != 0) {
             if (releasingCount[i] > 0) releasingCount[i] = 0;
@@ -25,4 +29,10 @@ int Keyboard::getPressingCount(int keyCode) const {
 int Keyboard::getReleasingCount(int keyCode) const {
     if (keyCode < 0 || keyCode >= kKeyCount) return -1;
     return releasingCount[keyCode];
+}
+
+void Keyboard::restore(const std::array<std::int32_t, kKeyCount>& pressing,
+                       const std::array<std::int32_t, kKeyCount>& releasing) {
+    pressingCount = pressing;
+    releasingCount = releasing;
 }

@@ -7,6 +7,8 @@
 #include "app/TitleScene.h"
 #include "music/Music.h"
 #include "music/MusicSelectScene.h"
+#include "platform/input/JoypadDevice.h"
+#include "platform/input/KeyboardDevice.h"
 #include "resource/Image.h"
 #include "resource/MaskImage.h"
 
@@ -32,15 +34,30 @@ Looper::~Looper() {
 bool Looper::loop() {
     frame();
     fps.wait();
-    return true;
+    return !(session && session->isOver());
 }
 
 void Looper::frame() {
-    Keyboard::getInstance().update();
-    Pad::getInstance().update();
+    readInput();
     sceneStack.top()->update();
+    if (session) session->updated();
     sceneStack.top()->draw();
     fps.draw();
+}
+
+void Looper::readInput() {
+    // The keyboard first: the joypad folds the keyboard's counts of the same frame in.
+    std::array<std::uint8_t, Keyboard::kKeyCount> keys{};
+    platform::KeyboardDevice::readState(keys);
+    int padBits = platform::JoypadDevice::readFirstPad();
+    if (session) session->input(keys, padBits);
+    Keyboard::getInstance().update(keys);
+    Pad::getInstance().update(padBits);
+}
+
+void Looper::setSession(ReplaySession* newSession) {
+    session = newSession;
+    if (session) session->attached(*this);
 }
 
 void Looper::onSceneChanged(SceneId scene, const Parameter& parameter, bool stackClear) {
@@ -51,9 +68,12 @@ void Looper::onSceneChanged(SceneId scene, const Parameter& parameter, bool stac
     case Title:
         sceneStack.push(std::make_shared<TitleScene>(this, parameter));
         break;
-    case Game:
-        sceneStack.push(std::make_shared<GameScene>(this, parameter));
+    case Game: {
+        auto game = std::make_shared<GameScene>(this, parameter);
+        sceneStack.push(game);
+        if (session) session->gameStarted(game);
         break;
+    }
     case MusicSelect:
         sceneStack.push(std::make_shared<MusicSelectScene>(this, parameter));
         break;

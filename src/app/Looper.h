@@ -8,6 +8,7 @@
 #include "app/AbstractScene.h"
 #include "app/Fps.h"
 #include "app/IOnSceneChangedListener.h"
+#include "app/ReplaySession.h"
 
 // Owns the scene stack and runs one frame of the scene on top.
 class Looper : public IOnSceneChangedListener {
@@ -16,12 +17,14 @@ public:
     // The files construction loads, in its order: they can be read before the window opens.
     static std::vector<std::string> startupFiles();
     ~Looper() override;
-    // One frame: frame(), then the 60 Hz wait.
+    // One frame: frame(), then the 60 Hz wait. False once the replay session is over.
     bool loop();
     // The frame without the wait, and the wait alone, for tools that time the frame apart.
     void frame();
     void waitForNextFrame() { fps.wait(); }
     void onSceneChanged(SceneId scene, const Parameter& parameter, bool stackClear) override;
+    // Games from now on are shown to `session` (null: none), which must outlive the Looper.
+    void setSession(ReplaySession* session);
 
     // For tests and tools.
     AbstractScene* currentScene() const { return sceneStack.top().get(); }
@@ -29,6 +32,9 @@ public:
     const Fps& getFps() const { return fps; }
 
 private:
+    void readInput();
+
     std::stack<std::shared_ptr<AbstractScene>> sceneStack;
     Fps fps;
+    ReplaySession* session = nullptr;
 };

@@ -25,8 +25,9 @@ Pad::Pad() {
     std::copy(std::begin(bits), std::end(bits), idArray.begin());
 }
 
-void Pad::update() {
-    int state = JoypadDevice::readFirstPad();
+void Pad::update() { update(JoypadDevice::readFirstPad()); }
+
+void Pad::update(int state) {
     for (int i = 0; i < kBitCount; ++i) {
         if (state & (1 << i))
             ++padCount[i];

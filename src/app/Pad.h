@@ -13,9 +13,16 @@ class Pad : public Singleton<Pad> {
 public:
     static constexpr int kBitCount = 16;
 
+    // Reads the first joypad, then counts what it read.
     void update();
+    // Counts `padBits` as this frame's joypad state, and merges the keyboard.
+    void update(int padBits);
     // Held frames of a logical input (PadInput, 0..8).
     int get(int id) const;
+
+    // The counters, for a replay to carry a game's start over to another run.
+    const std::array<std::int32_t, kBitCount>& counts() const { return padCount; }
+    void restore(const std::array<std::int32_t, kBitCount>& counts) { padCount = counts; }
 
 private:
     Pad();

@@ -19,8 +19,9 @@ bool System::initialize() {
     return true;
 }
 
-void System::main() {
+void System::main(ReplaySession* session) {
     Looper looper;
+    looper.setSession(session);
     // Present first: each frame is shown at the start of the next pass, after pacing.
     while (Window::present() == 0 && Window::processMessages() == 0 && Window::clear() == 0 &&
            looper.loop()) {

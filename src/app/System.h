@@ -1,9 +1,12 @@
 #pragma once
 
+class ReplaySession;
+
 // The process: window set-up, the main loop, shutdown.
 class System {
 public:
     bool initialize();
-    void main();
+    // Runs until the window closes, or the session is over.
+    void main(ReplaySession* session = nullptr);
     int finalize();
 };

@@ -6,6 +6,7 @@
 #include "app/PadInput.h"
 #include "music/Music.h"
 #include "music/TrackLabel.h"
+#include "music/TrackRecords.h"
 #include "platform/text/Text.h"
 #include "platform/video/Graphics.h"
 
@@ -19,6 +20,7 @@ constexpr int kFontSize = 16;
 constexpr int kNameX = 100;
 constexpr int kSeparatorX = 90;
 const std::string kSeparator(82, '-');
+constexpr int kRecordGap = 16;  // between a shortened name's end and the record
 }  // namespace
 
 MusicSelectScene::MusicSelectScene(IOnSceneChangedListener* listener, const Parameter& parameter)
@@ -28,12 +30,21 @@ void MusicSelectScene::measureLabels() {
     const Music& music = Music::getInstance();
     const int savedSize = Text::fontSize();
     Text::setFontSize(kFontSize);
-    // A name may run to the end of its row's dashed line.
-    const int rowWidth = kSeparatorX + Text::width(kSeparator) - kNameX;
+    // A name may run to the end of its row's dashed line, or up to the track's record there.
+    const int lineEnd = kSeparatorX + Text::width(kSeparator);
+    const int rowWidth = lineEnd - kNameX;
+    const TrackRecords& trackRecords = TrackRecords::getInstance();
     labels.clear();
-    labels.reserve(music.getNum());
-    for (int i = 0; i < music.getNum(); ++i)
-        labels.push_back(TrackLabel::fit(music.getName(i), rowWidth));
+    records.clear();
+    recordX.clear();
+    for (int i = 0; i < music.getNum(); ++i) {
+        const TrackRecords::Record* record = trackRecords.findByName(music.getName(i));
+        records.push_back(record ? TrackRecords::label(*record) : std::string());
+        const int recordWidth = record ? Text::width(records.back()) : 0;
+        recordX.push_back(lineEnd - recordWidth);
+        const int recordRoom = record ? recordWidth + kRecordGap : 0;
+        labels.push_back(TrackLabel::fit(music.getName(i), rowWidth - recordRoom));
+    }
     Text::setFontSize(savedSize);
     labelsMeasured = true;
 }
@@ -41,6 +52,12 @@ void MusicSelectScene::measureLabels() {
 const std::string& MusicSelectScene::rowText(int index) const {
     if (index < 0 || index >= static_cast<int>(labels.size())) return Music::noItem();
     return labels[index];
+}
+
+const std::string& MusicSelectScene::rowRecord(int index) const {
+    static const std::string none;
+    if (index < 0 || index >= static_cast<int>(records.size())) return none;
+    return records[index];
 }
 
 void MusicSelectScene::moveDown(int trackCount) {
@@ -88,6 +105,8 @@ void MusicSelectScene::draw() {
     for (int row = 0; row < kRows; ++row) {
         Text::draw(kNameX, 150 + 30 * row, rowText(offset + row), white);
         Text::draw(kSeparatorX, 162 + 30 * row, kSeparator, white);
+        const std::string& record = rowRecord(offset + row);
+        if (!record.empty()) Text::draw(recordX[offset + row], 150 + 30 * row, record, white);
     }
     Text::draw(50, 150 + 30 * cursor, ">>", white);
 }

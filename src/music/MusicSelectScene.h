@@ -19,14 +19,18 @@ public:
 
     // What row `index` shows: the track's name, shortened to fit the row, or "項目無し".
     const std::string& rowText(int index) const;
+    // The record shown at the right end of row `index` ("Lv4", "PERFECT"); empty for none.
+    const std::string& rowRecord(int index) const;
 
 private:
     void measureLabels();
     void moveDown(int trackCount);
     void moveUp(int trackCount);
 
-    int cursor = 0;                   // screen row of the marker
-    int offset = 0;                   // playlist index shown in row 0
-    std::vector<std::string> labels;  // per track, measured once
+    int cursor = 0;                    // screen row of the marker
+    int offset = 0;                    // playlist index shown in row 0
+    std::vector<std::string> labels;   // per track, measured once
+    std::vector<std::string> records;  // per track, as the records were then
+    std::vector<int> recordX;          // right-aligned to the end of the dashed line
     bool labelsMeasured = false;
 };

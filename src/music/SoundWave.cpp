@@ -1,5 +1,8 @@
 #include "music/SoundWave.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "music/Music.h"
 #include "platform/audio/SoftSound.h"
 #include "platform/audio/Sound.h"
@@ -8,13 +11,33 @@ namespace {
 // Zero at start, written only by the analysis, never cleared.
 float spectrum[SoundWave::SPECTRUM_SIZE];
 float previousSpectrum[SoundWave::SPECTRUM_SIZE];
-int riseCount[SoundWave::SPECTRUM_SIZE];
+std::int32_t riseCount[SoundWave::SPECTRUM_SIZE];
+std::function<std::int64_t(std::int64_t)> positionTap;
 }  // namespace
 
 bool SoundWave::update() {
     const Music& music = Music::getInstance();
-    analyze(music.getSoftSoundHandle(), platform::Sound::position(music.getSoundHandle()));
+    std::int64_t position = platform::Sound::position(music.getSoundHandle());
+    if (positionTap) position = positionTap(position);
+    analyze(music.getSoftSoundHandle(), position);
     return true;
+}
+
+void SoundWave::setPositionTap(std::function<std::int64_t(std::int64_t)> tap) {
+    positionTap = std::move(tap);
+}
+
+void SoundWave::copyState(float* spectrumOut, float* previousOut, std::int32_t* riseOut) {
+    std::copy(std::begin(spectrum), std::end(spectrum), spectrumOut);
+    std::copy(std::begin(previousSpectrum), std::end(previousSpectrum), previousOut);
+    std::copy(std::begin(riseCount), std::end(riseCount), riseOut);
+}
+
+void SoundWave::setState(const float* spectrumIn, const float* previousIn,
+                         const std::int32_t* riseIn) {
+    std::copy(spectrumIn, spectrumIn + SPECTRUM_SIZE, spectrum);
+    std::copy(previousIn, previousIn + SPECTRUM_SIZE, previousSpectrum);
+    std::copy(riseIn, riseIn + SPECTRUM_SIZE, riseCount);
 }
 
 void SoundWave::draw() {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "game/Task.h"
 
@@ -23,4 +24,12 @@ public:
     // One analysis of any soft sound at `position` (sample frames): what update() runs.
     // A failed position (negative) changes no magnitude, so nothing rises.
     static void analyze(int softSoundHandle, std::int64_t position);
+
+    // Every analysis's position passes through `tap` (empty: none): a recording notes it, a
+    // replay hands back the one it recorded.
+    static void setPositionTap(std::function<std::int64_t(std::int64_t)> tap);
+    // The three arrays of SPECTRUM_SIZE entries each, to carry them over to another run.
+    static void copyState(float* spectrum, float* previousSpectrum, std::int32_t* riseCount);
+    static void setState(const float* spectrum, const float* previousSpectrum,
+                         const std::int32_t* riseCount);
 };

@@ -35,11 +35,11 @@ void fillWithDemoTracks(const fs::path& folder, const fs::path& demoTracks) {
     }
 }
 
-std::string musicFolder(const fs::path& dataRoot) {
+std::string musicFolder(const fs::path& dataRoot, bool make) {
     if (isFolder("PlayList")) return fs::absolute("PlayList").string();
     const std::string user = GameFolders::userPlayList();
     if (user.empty()) return "PlayList";
-    if (!isFolder(user)) {
+    if (!isFolder(user) && make) {
         std::error_code error;
         fs::create_directories(user, error);
         if (error) {
@@ -72,9 +72,9 @@ void enter(const fs::path& dataRoot) {
 
 }  // namespace
 
-void GameFolders::locate() {
+void GameFolders::locate(bool makeMusicFolder) {
     const fs::path dataRoot = dataFolder();
-    playListFolder = musicFolder(dataRoot);
+    playListFolder = musicFolder(dataRoot, makeMusicFolder);
     enter(dataRoot);
 }
 
@@ -82,12 +82,21 @@ void GameFolders::enterDataFolder() { enter(dataFolder()); }
 
 const std::string& GameFolders::playList() { return playListFolder; }
 
-std::string GameFolders::userPlayList() {
+std::string GameFolders::userData() {
     // XDG asks to ignore a relative XDG_DATA_HOME.
     const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && dataHome[0] == '/')
-        return (fs::path(dataHome) / "kestrava" / "PlayList").string();
+    if (dataHome && dataHome[0] == '/') return (fs::path(dataHome) / "kestrava").string();
     const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') return (fs::path(home) / ".local/share/kestrava/PlayList").string();
+    if (home && home[0] == '/') return (fs::path(home) / ".local/share/kestrava").string();
     return {};
+}
+
+std::string GameFolders::userPlayList() {
+    const std::string data = userData();
+    return data.empty() ? data : (fs::path(data) / "PlayList").string();
+}
+
+std::string GameFolders::replays() {
+    const std::string data = userData();
+    return data.empty() ? data : (fs::path(data) / "replays").string();
 }

@@ -356,6 +356,47 @@ def resized_window_stretches_the_picture(xserver):
     check(code == 0, f"SIGTERM on the title screen exits with 0 (got {code})")
 
 
+def result_text_stays_legible_in_a_small_window(xserver):
+    """Shrunk to 640x480 the picture is filtered, not sampled: the result's text keeps its
+    strokes as the 1:1 picture scaled down with a good filter shows them."""
+    game = Game(xserver)
+    game.wait_for_title()
+    game.press("z")
+    _, opened = game.wait_for(heading_shown, frames=600)
+    check(opened, "Z opens the music select")
+    game.press("z")  # row 0; no fire and no dodging: the boss's bullets take the lives
+    heading, stage = (540, 372, 740, 414), (380, 472, 900, 514)  # "- Result -", "到達ステージは …"
+
+    def shows_result(shot):
+        # The darkened box, nothing bright in it above its heading; then the heading's letters.
+        return brightest(shot, (350, 300, 930, 368)) < 90 and bright_pixels(shot, heading) > 150
+    # Three lives, each lost a few seconds of play apart: counted in frames, not seconds.
+    full, lost = game.wait_for(shows_result, frames=20000)
+    check(lost, "standing still, the player loses the game and the result shows")
+    game.xdotool("windowsize", "--sync", str(game.window), "640", "480")
+    small, _ = game.wait_for(
+        lambda shot: shot.size == (640, 480) and bright_pixels(shot, (270, 186, 370, 207)) > 30, frames=600)
+    check(small.size == (640, 480), f"the window was shrunk: {small.size}")
+    if SCREENSHOT_DIR:
+        small.save(os.path.join(SCREENSHOT_DIR, "result-640x480.png"))
+        full.save(os.path.join(SCREENSHOT_DIR, "result-1280x960.png"))
+    reference = full.resize((640, 480), Image.BOX)
+    sampled = full.resize((640, 480), Image.NEAREST)  # what a picture scaled without filtering shows
+    for what, box in (("heading", heading), ("stage line", stage)):
+        half = tuple(v // 2 for v in box)
+
+        def strokes(image):
+            return image.crop(half).convert("L")
+        shown = ImageStat.Stat(ImageChops.difference(strokes(small), strokes(reference))).mean[0]
+        unfiltered = ImageStat.Stat(ImageChops.difference(strokes(sampled), strokes(reference))).mean[0]
+        check(shown < 6 and shown < unfiltered / 2,
+              f"640x480: the {what}'s strokes are as a good filter gives them (mean difference {shown:.1f};"
+              f" {unfiltered:.1f} sampled without filtering)")
+    game.process.send_signal(signal.SIGTERM)
+    code = game.exit_code(30)
+    check(code == 0, f"SIGTERM on the result exits with 0 (got {code})")
+
+
 def full_screen_keys_switch_and_reach_nothing_else(xserver):
     game = Game(xserver)
     shot, _ = game.wait_for_title()
@@ -496,6 +537,7 @@ def run(scenario, xserver):
 with Xserver() as xserver:
     for scenario in (title_to_music_select_and_close, title_to_game_shows_boss_player_and_movie,
                      fight_shows_boss_bullets, resized_window_stretches_the_picture,
+                     result_text_stays_legible_in_a_small_window,
                      slow_start_up_ends_on_request, no_display_is_said_not_played_unseen):
         run(scenario, xserver)
 # A screen of another shape than the picture, with a window manager to grant full screen

@@ -92,6 +92,40 @@ TEST_F(WindowTest, ShutdownReleasesHandlesAndResetsDrawState) {
     EXPECT_EQ(pixelAt(0, 0), 0xFF000000u);
 }
 
+// Frames drawn one after another into the same window: each shows what was drawn in it
+// and nothing left of the one before, over black or over a picture covering the screen,
+// however the marks move.
+TEST_F(WindowTest, EachFrameShowsOnlyWhatWasDrawnInIt) {
+    TempFolder folder;
+    const int cover = Graphics::loadImage(
+        writeSolidPng((folder.path() / "cover.png").string(), kWidth, kHeight, 0xFF0000FFu));
+    ASSERT_GE(cover, 0);
+    struct Frame {
+        bool covered;    // the picture first, else black
+        int markX;       // a red mark at (markX, 100)
+        bool markFirst;  // drawn before the picture, which hides it
+    };
+    const Frame frames[] = {{true, 100, false}, {true, 300, false},  {true, 300, false},
+                            {true, 900, true},  {false, 500, false}, {false, 700, false},
+                            {true, 100, false}, {false, 100, false}, {true, 1100, false}};
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(testing::Message() << "mark at " << f.markX);
+        Window::present();
+        Window::clear();
+        auto mark = [&f] { Graphics::fillRect(f.markX, 100, f.markX + 20, 120, 0xFF0000); };
+        if (f.markFirst) mark();
+        if (f.covered) Graphics::drawImage(0, 0, cover, true);
+        if (!f.markFirst) mark();
+        const auto pixels = screen();
+        const std::uint32_t ground = f.covered ? 0x0000FFu : 0u;
+        for (int x : {100, 300, 500, 700, 900, 1100}) {
+            const bool marked = x == f.markX && !f.markFirst;
+            EXPECT_EQ(rgbAt(pixels, x + 10, 110), marked ? 0xFF0000u : ground) << x;
+        }
+        EXPECT_EQ(rgbAt(pixels, 640, 700), ground);
+    }
+}
+
 // A window of another shape than the picture, as after the user resized it:
 // 1000 x 500 fits the 4:3 picture at 500 / 960 between two black bars.
 class WideWindowTest : public HeadlessPlatformTest {
@@ -156,8 +190,15 @@ TEST_F(WideWindowTest, PictureStaysUndistortedAndCentredBetweenBlackBars) {
     EXPECT_NEAR((left + right) / 2.0, 499.5, 1.0);
     EXPECT_NEAR((top + bottom) / 2.0, 249.5, 1.0);
 
+    // The gpu draws at the window's size and keeps no picture at its own; the cpu does.
     std::vector<std::uint32_t> picture;
-    EXPECT_FALSE(Window::readPixels(picture)) << "a scaled picture has no pixel-for-pixel copy";
+    if (Window::renderer() == platform::Renderer::Gpu) {
+        EXPECT_FALSE(Window::readPixels(picture)) << "a scaled picture has no pixel-for-pixel copy";
+    } else {
+        ASSERT_TRUE(Window::readPixels(picture));
+        EXPECT_EQ(rgbAt(picture, 640, 480), 0xFFFFFFu);
+        EXPECT_EQ(rgbAt(picture, 399, 480), 0x0000FFu);
+    }
 }
 
 TEST_F(WideWindowTest, MaskHoldsInAScaledWindow) {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ToolRunSupport.h"
-#include "Version.h"
+#include "app/Version.h"
 
 // What a user, a packager or a script asks every program first: how to use it and which
 // version it is. Both answer on stdout and succeed, whatever else is on the command line.
@@ -25,6 +25,6 @@ TEST(ToolOptions, HelpAndVersionAnswerOnStdoutAndSucceed) {
 
         ToolRun version = runTool(tool + " --version 2>/dev/null");
         EXPECT_EQ(version.exitCode, 0) << t.name << " --version";
-        EXPECT_EQ(version.output, std::string(t.name) + " " + kKestravaVersion + "\n");
+        EXPECT_EQ(version.output, std::string(t.name) + " " + kGameVersion + "\n");
     }
 }

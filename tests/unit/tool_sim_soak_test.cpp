@@ -81,14 +81,14 @@ TEST(SimSoak, TimingPlaysTheSameGameAndGivesTheDistributionOfFrameTimes) {
     EXPECT_EQ(timed.output.rfind(plain.output, 0), 0u) << "the same report first:\n"
                                                        << timed.output;
 
-    const std::regex times(
-        R"(frame times of (\w+) renderer, (\w+) video driver: median ([0-9.]+) ms, )"
-        R"(99th percentile ([0-9.]+) ms, worst ([0-9.]+) ms \(frame (\d+)\), )"
-        R"(over 16.7 ms: (\d+), over 33 ms: (\d+)\n)"
-        R"(worst frame from picking a track to the fight: ([0-9.]+) ms; )"
-        R"(first fighting frame: ([0-9.]+) ms\n$)");
+    const std::regex times(R"(frame times of ([\w ]+), (\w+) video driver: median ([0-9.]+) ms, )"
+                           R"(99th percentile ([0-9.]+) ms, worst ([0-9.]+) ms \(frame (\d+)\), )"
+                           R"(over 16.7 ms: (\d+), over 33 ms: (\d+)\n)"
+                           R"(worst frame from picking a track to the fight: ([0-9.]+) ms; )"
+                           R"(first fighting frame: ([0-9.]+) ms\n$)");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(timed.output, m, times)) << timed.output;
+    EXPECT_EQ(m[1], "cpu back end") << "timed frames are drawn as a player without a GPU sees them";
     EXPECT_EQ(m[2], "offscreen");
     const double median = std::stod(m[3]), p99 = std::stod(m[4]), worst = std::stod(m[5]);
     EXPECT_GT(median, 0.0);

@@ -10,7 +10,7 @@
 
 #include "BandFiring.h"
 #include "SpectrogramPicture.h"
-#include "Version.h"
+#include "app/Version.h"
 #include "music/SoundWave.h"
 #include "platform/audio/SoftSound.h"
 #include "platform/system/ProgramName.h"
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options->version) {
-        std::printf("%s %s\n", kName, kKestravaVersion);
+        std::printf("%s %s\n", kName, kGameVersion);
         return 0;
     }
     int track = platform::SoftSound::load(options->track);  // says why on stderr when it fails

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Nebula.h"
-#include "Version.h"
+#include "app/Version.h"
 #include "platform/system/Clock.h"
 #include "platform/video/Graphics.h"
 #include "platform/video/Movie.h"
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (args.size() == 1 && args[0] == "--version") {
-        std::printf("kestrava-make-movie %s\n", kKestravaVersion);
+        std::printf("kestrava-make-movie %s\n", kGameVersion);
         return 0;
     }
     if (args.size() == 1 && args[0].rfind("--", 0) != 0) return makeMovie(args[0]);

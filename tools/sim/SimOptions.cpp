@@ -18,7 +18,9 @@ std::optional<Number> parseNumber(const std::string& text, Number lowest) {
 const char* SimOptions::usage() {
     return "usage: kestrava-sim --track FILE|FOLDER --seed N --frames N (--bot | --script FILE) "
            "[--shots DIR]\n"
-           "                    [--games N] [--timing]\n"
+           "                    [--games N] [--timing] [--record FILE]\n"
+           "       kestrava-sim --replay FILE [--shots DIR] [--timing]\n"
+           "       kestrava-sim --help | --version\n"
            "  --track FILE    the mp3 the game plays (the only track on the list); a folder:\n"
            "                  its mp3 files, one game after the other, in the list's order\n"
            "  --seed N        seed of the game's random numbers (0..4294967295)\n"
@@ -29,7 +31,12 @@ const char* SimOptions::usage() {
            "  --games N       play N games in a row (with --bot), and say what the process holds\n"
            "                  after each\n"
            "  --timing        run at 60 frames a second and print the distribution of frame "
-           "times\n";
+           "times\n"
+           "  --record FILE   write the game's replay to FILE once its result shows (one game)\n"
+           "  --replay FILE   play a recorded game again, its track from the music folder, and\n"
+           "                  check every stage against the recording\n"
+           "  --help          show this text\n"
+           "  --version       show the version\n";
 }
 
 std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, std::string& error) {
@@ -42,6 +49,10 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
     bool hasGames = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (argument == "--help" || argument == "--version") {
+            (argument == "--help" ? options.help : options.version) = true;
+            continue;
+        }
         if (argument == "--bot" || argument == "--timing") {
             bool& flag = argument == "--bot" ? options.bot : options.timing;
             if (flag) return fail(argument + " given twice");
@@ -50,7 +61,8 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
         }
         const bool takesValue = argument == "--track" || argument == "--seed" ||
                                 argument == "--frames" || argument == "--script" ||
-                                argument == "--shots" || argument == "--games";
+                                argument == "--shots" || argument == "--games" ||
+                                argument == "--record" || argument == "--replay";
         if (!takesValue) return fail("unexpected argument \"" + argument + "\"");
         if (i + 1 >= argc) return fail(argument + " needs a value");
         const std::string value = argv[++i];
@@ -83,6 +95,11 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
                             "\"");
             options.games = *games;
             options.reportUsage = hasGames = true;
+        } else if (argument == "--record" || argument == "--replay") {
+            std::string& file = argument == "--record" ? options.record : options.replay;
+            if (!file.empty()) return fail(argument + " given twice");
+            if (value.empty()) return fail(argument + " needs a file");
+            file = value;
         } else if (argument == "--shots") {
             if (hasShots) return fail("--shots given twice");
             if (value.empty()) return fail("--shots needs a folder");
@@ -95,10 +112,18 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
             hasScript = true;
         }
     }
+    if (options.help || options.version) return options;
+    if (!options.replay.empty()) {
+        if (hasTrack || hasSeed || hasFrames || options.bot || hasScript || hasGames ||
+            !options.record.empty())
+            return fail("--replay takes only --shots and --timing beside it");
+        return options;
+    }
     if (!hasTrack) return fail("--track is missing");
     if (!hasSeed) return fail("--seed is missing");
     if (!hasFrames) return fail("--frames is missing");
     if (options.bot == hasScript) return fail("give either --bot or --script FILE");
     if (options.games > 1 && !options.bot) return fail("--games needs --bot");
+    if (options.games > 1 && !options.record.empty()) return fail("--record takes one game");
     return options;
 }

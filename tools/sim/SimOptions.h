@@ -5,7 +5,9 @@
 #include <string>
 
 // kestrava-sim --track FILE|FOLDER --seed N --frames N (--bot | --script FILE) [--shots DIR]
-//              [--games N] [--timing]
+//              [--games N] [--timing] [--record FILE]
+// kestrava-sim --replay FILE [--shots DIR] [--timing]
+// kestrava-sim --help | --version
 struct SimOptions {
     std::string track;  // a file, or a folder whose tracks the games take in turn
     std::uint32_t seed = 0;
@@ -16,6 +18,10 @@ struct SimOptions {
     int games = 1;             // more than one only with the bot
     bool reportUsage = false;  // --games given: what the process holds after games
     bool timing = false;
+    std::string record;  // write the game's replay there
+    std::string replay;  // play this recording instead of a game of the options above
+    bool help = false;
+    bool version = false;
 
     static const char* usage();
     // nullopt with `error` set when the arguments are not exactly the ones above.

@@ -1,11 +1,12 @@
 // kestrava-sim: whole games without a window, as fast as the machine allows. The real
-// Looper and scenes run on the headless renderer with a driven clock and a driven track
-// position (one frame's worth of samples per frame), so the same arguments always give
-// the same report.
+// Looper and scenes run headless (drawing nothing unless pictures or times are asked
+// for) with a driven clock and a driven track position (one frame's worth of samples
+// per frame), so the same arguments always give the same report.
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -21,14 +22,19 @@
 #include "StageShots.h"
 #include "app/GameScene.h"
 #include "app/Looper.h"
+#include "app/PlayableReplay.h"
+#include "app/ReplayPlayer.h"
+#include "app/ReplayRecorder.h"
 #include "app/System.h"
 #include "app/TitleScene.h"
+#include "app/Version.h"
 #include "game/Boss.h"
 #include "game/EnemyManager.h"
 #include "music/Music.h"
 #include "music/TrackOrder.h"
 #include "platform/audio/SoftSound.h"
 #include "platform/audio/Sound.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/system/Clock.h"
 #include "platform/system/FileSearch.h"
 #include "platform/system/ProcessUsage.h"
@@ -68,6 +74,12 @@ bool trackIsUsable(const std::string& path) {
     return true;
 }
 
+// A replay's keys come from the recording, not from here.
+class NoInput : public InputSource {
+public:
+    void press(int, const Looper&) override {}
+};
+
 double msSince(SteadyClock::time_point start) {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
@@ -79,44 +91,32 @@ public:
     }
 
     // One game on `track`, from the title back to the title; false once the window is gone.
-    bool playGame(const std::string& track, int gameNumber) {
+    bool playGame(const std::string& track, int gameNumber, ReplaySession* session) {
         Music::getInstance().useTrack(track);
-        if (!looper) looper.emplace();
-        GameRecord record;
-        BandRecord bands;
-        bool started = false, fought = false;
-        int frame = 0;
-        while (frame < options.frames && !record.isBackAtTitle()) {
-            ++frame;
-            input.press(frame, *looper);
-            const auto* game = dynamic_cast<const GameScene*>(looper->currentScene());
-            const bool playing = game && game->getState() == GameScene::Playing;
-            if (playing) {
-                record.beforeFrame(*game);
-                bands.beforeFrame(*game);
-            }
-            if (!pass()) return false;
-            if (playing) {  // a playing scene is still there after its frame
-                record.afterFrame(*game);
-                bands.afterFrame();
-                if (shots) shots->afterFrame(*game);
-            }
-            // From the frame that picks the track to the boss's first fighting frame.
-            const auto* now = dynamic_cast<const GameScene*>(looper->currentScene());
-            if (now && !fought) {
-                if (!game) pickedAt = framesRun;
-                fought = now->getEnemyManager()->getBoss()->getState() == Boss::Fighting;
-                if (fought) flyIns.push_back({pickedAt, framesRun});
-            }
-            if (game) started = true;
-            if (started && dynamic_cast<const TitleScene*>(looper->currentScene()))
-                record.leftToTitle();
+        if (!looper) {
+            looper.emplace();
+            looper->setSession(session);
+        }
+        Run run;
+        while (run.frame < options.frames && !run.record.isBackAtTitle()) {
+            input.press(run.frame + 1, *looper);
+            if (!step(run)) return false;
         }
         if (options.reportUsage) std::printf("game %d: %s\n", gameNumber, track.c_str());
-        std::fputs(record.report(started, frame).c_str(), stdout);
-        std::fputs(bands.report().c_str(), stdout);
+        report(run);
         // A game still on at its cap is left as closing the window would leave it.
-        if (!record.isBackAtTitle()) looper.reset();
+        if (!run.record.isBackAtTitle()) looper.reset();
+        return true;
+    }
+
+    // A recorded game, from its first frame to its last; false once the window is gone.
+    bool playReplay(ReplayPlayer& player, int frames) {
+        looper.emplace();
+        looper->setSession(&player);
+        Run run;
+        while (!player.hasEnded() && run.frame <= frames)
+            if (!step(run)) return false;
+        report(run);
         return true;
     }
 
@@ -143,6 +143,48 @@ public:
     bool saveShots() const { return !shots || shots->save(); }
 
 private:
+    // What one game did, as the report tells it.
+    struct Run {
+        GameRecord record;
+        BandRecord bands;
+        bool started = false;
+        bool fought = false;
+        int frame = 0;
+    };
+
+    // One frame of the game, and what it did.
+    bool step(Run& run) {
+        ++run.frame;
+        const auto* game = dynamic_cast<const GameScene*>(looper->currentScene());
+        const bool playing = game && game->getState() == GameScene::Playing;
+        if (playing) {
+            run.record.beforeFrame(*game);
+            run.bands.beforeFrame(*game);
+        }
+        if (!pass()) return false;
+        if (playing) {  // a playing scene is still there after its frame
+            run.record.afterFrame(*game);
+            run.bands.afterFrame();
+            if (shots) shots->afterFrame(*game);
+        }
+        // From the frame that picks the track to the boss's first fighting frame.
+        const auto* now = dynamic_cast<const GameScene*>(looper->currentScene());
+        if (now && !run.fought) {
+            if (!game) pickedAt = framesRun;
+            run.fought = now->getEnemyManager()->getBoss()->getState() == Boss::Fighting;
+            if (run.fought) flyIns.push_back({pickedAt, framesRun});
+        }
+        if (game) run.started = true;
+        if (run.started && dynamic_cast<const TitleScene*>(looper->currentScene()))
+            run.record.leftToTitle();
+        return true;
+    }
+
+    void report(const Run& run) const {
+        std::fputs(run.record.report(run.started, run.frame).c_str(), stdout);
+        std::fputs(run.bands.report().c_str(), stdout);
+    }
+
     // The main loop's pass, as in the game: present (the previous frame), messages, clear,
     // the frame, the 60 Hz wait. A frame's time leaves out only the wait.
     bool pass() {
@@ -181,10 +223,40 @@ private:
     std::vector<std::pair<int, int>> flyIns;  // frames from each pick to its first fight
 };
 
+// Writes each recorded game to the file --record names; remembers whether one came.
+class ReplayFile {
+public:
+    explicit ReplayFile(std::string path)
+        : path(std::move(path)),
+          recorder([this](const Replay& replay, const ReplayRecorder::Outcome&) {
+              std::string why;
+              if (!AtomicFile::write(this->path, replay.encode(), why))
+                  error = "cannot write the replay \"" + this->path + "\": " + why;
+              written = error.empty();
+          }) {}
+    ReplaySession* session() { return &recorder; }
+    // Empty once a replay was written.
+    std::string problem(int frames) const {
+        if (written) return {};
+        if (!error.empty()) return error;
+        return "no replay written: the game had not ended after " + std::to_string(frames) +
+               " frames";
+    }
+
+private:
+    std::string path;
+    std::string error;
+    bool written = false;
+    ReplayRecorder recorder;
+};
+
 int run(const SimOptions& options, InputSource& input, const std::vector<std::string>& tracks) {
     Simulation simulation(options, input);
+    std::optional<ReplayFile> replayFile;
+    if (!options.record.empty()) replayFile.emplace(options.record);
     for (int game = 1; game <= options.games; ++game) {
-        if (!simulation.playGame(tracks[static_cast<std::size_t>(game - 1) % tracks.size()], game))
+        if (!simulation.playGame(tracks[static_cast<std::size_t>(game - 1) % tracks.size()], game,
+                                 replayFile ? replayFile->session() : nullptr))
             break;
         if (options.reportUsage)
             std::printf("after game %d: %s\n", game, ProcessUsage::now().describe().c_str());
@@ -192,7 +264,71 @@ int run(const SimOptions& options, InputSource& input, const std::vector<std::st
     simulation.finish();
     if (!simulation.saveShots())
         return fail("cannot write the pictures into \"" + options.shots + "\"");
+    if (replayFile && !replayFile->problem(options.frames).empty())
+        return fail(replayFile->problem(options.frames));
     return 0;
+}
+
+int replay(const SimOptions& options, PlayableReplay playable) {
+    NoInput input;
+    Simulation simulation(options, input);
+    const int frames = playable.replay.frameCount;
+    ReplayPlayer player(std::move(playable.replay), 0);
+    simulation.playReplay(player, frames);
+    simulation.finish();
+    std::printf("replay: %s\n", player.verdict().c_str());
+    if (!simulation.saveShots())
+        return fail("cannot write the pictures into \"" + options.shots + "\"");
+    return player.matches() ? 0 : 1;
+}
+
+// The music folder as the game finds it from here, made by nobody.
+std::string musicFolder() {
+    std::error_code error;
+    if (std::filesystem::is_directory("PlayList", error))
+        return std::filesystem::absolute("PlayList").string();
+    const std::string user = GameFolders::userPlayList();
+    return user.empty() ? "PlayList" : user;
+}
+
+// Installed, it plays on the installed pictures, as the game does; the paths it was given
+// stay where the caller meant them.
+void enterDataFolder(SimOptions& options, std::vector<std::string>& tracks) {
+    if (std::filesystem::is_directory("dat")) return;
+    for (auto& track : tracks) track = std::filesystem::absolute(track).string();
+    for (std::string* path : {&options.shots, &options.record})
+        if (!path->empty()) *path = std::filesystem::absolute(*path).string();
+    GameFolders::enterDataFolder();
+}
+
+// Headless and driven: nothing may depend on the machine. Timed runs keep the game's real
+// clock, which only paces the frames and times the background movie, so they play the same
+// game. Then `play`, between the start and the end of the platform.
+template <typename Play>
+int withPlatform(const SimOptions& options, Play play) {
+    // Only a folder without the game's pictures is refused; a damaged or missing picture is
+    // left out and the game plays on, as the game itself does.
+    std::error_code notThere;
+    if (!std::filesystem::is_directory("dat/image", notThere))
+        return fail(
+            "the game's pictures are missing (dat/image); run it from the game's folder or install "
+            "the game");
+    Sound::driveByFrames();
+    if (!options.timing) Clock::drive(0);
+    Window::setHeadless(true);
+    // Pictures only when they are asked for or timed (the game is the same either way),
+    // unless KESTRAVA_RENDERER says which back end draws.
+    const bool drawn = !options.shots.empty() || options.timing;
+    if (!std::getenv("KESTRAVA_RENDERER"))
+        Window::setRenderer(drawn ? Renderer::Cpu : Renderer::Null);
+    System system;
+    if (!system.initialize()) {
+        system.finalize();
+        return fail("the headless renderer does not start");
+    }
+    const int code = play();
+    system.finalize();
+    return code;
 }
 
 }  // namespace
@@ -204,6 +340,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kestrava-sim: %s\n%s", error.c_str(), SimOptions::usage());
         return 2;
     }
+    if (options->help) {
+        std::fputs(SimOptions::usage(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("kestrava-sim %s\n", kGameVersion);
+        return 0;
+    }
+    if (!options->replay.empty()) {
+        auto playable = PlayableReplay::open(options->replay, musicFolder(), error);
+        if (!playable) return fail(PlayableReplay::refusal(options->replay, error));
+        std::vector<std::string> track{playable->trackPath};
+        enterDataFolder(*options, track);
+        Music::getInstance().useTrack(track.front());
+        return withPlatform(*options, [&] { return replay(*options, std::move(*playable)); });
+    }
+
     std::unique_ptr<InputSource> input;
     if (options->bot) {
         input = std::make_unique<Bot>();
@@ -216,36 +369,7 @@ int main(int argc, char** argv) {
     if (tracks.empty()) return fail("no mp3 file in \"" + options->track + "\"");
     for (const auto& track : tracks)
         if (!trackIsUsable(track)) return fail("cannot use track \"" + track + "\"");
-    // Installed, it plays on the installed pictures, as the game does; the paths it was given
-    // stay where the caller meant them.
-    if (!std::filesystem::is_directory("dat")) {
-        for (auto& track : tracks) track = std::filesystem::absolute(track).string();
-        if (!options->shots.empty())
-            options->shots = std::filesystem::absolute(options->shots).string();
-        GameFolders::enterDataFolder();
-    }
-
-    // Only a folder without the game's pictures is refused; a damaged or missing picture is
-    // left out and the game plays on, as the game itself does.
-    std::error_code notThere;
-    if (!std::filesystem::is_directory("dat/image", notThere))
-        return fail(
-            "the game's pictures are missing (dat/image); run it from the game's folder or install "
-            "the game");
-
-    // Nothing may depend on the machine: time, the track's position and chance are driven.
-    // Timed runs keep the game's real clock, which only paces the frames and times the
-    // background movie, so they play the same game.
-    Sound::driveByFrames();
-    if (!options->timing) Clock::drive(0);
+    enterDataFolder(*options, tracks);
     Random::seed(options->seed);
-    Window::setHeadless(true);
-    System system;
-    if (!system.initialize()) {
-        system.finalize();
-        return fail("the headless renderer does not start");
-    }
-    int code = run(*options, *input, tracks);
-    system.finalize();
-    return code;
+    return withPlatform(*options, [&] { return run(*options, *input, tracks); });
 }

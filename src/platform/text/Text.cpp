@@ -6,6 +6,7 @@
 
 #include "platform/text/FontBook.h"
 #include "platform/text/FormattedText.h"
+#include "platform/text/RenderedText.h"
 #include "platform/text/TextCache.h"
 #include "platform/text/Utf8Repair.h"
 #include "platform/video/RenderContext.h"
@@ -17,11 +18,9 @@ namespace {
 constexpr int kDefaultSize = 16;
 int currentSize = kDefaultSize;
 
-void drawTexture(SDL_Texture* texture, int x, int y, int width, int height, Color color) {
+void drawGlyphs(ImageStore::Picture& glyphs, const SDL_Rect& area, int x, int y, Color color) {
     RenderContext& context = RenderContext::instance();
-    context.applyTo(texture, (color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
-    const SDL_Rect target{x, y, width, height};
-    SDL_RenderCopy(context.renderer(), texture, nullptr, &target);
+    context.backend().drawText(glyphs, area, x, y, color, context.drawState());
 }
 
 }  // namespace
@@ -38,16 +37,16 @@ int Text::draw(int x, int y, const std::string& text, Color color, Color edgeCol
     if (!RenderContext::instance().isOpen()) return -1;
     if (text.empty()) return 0;
     const bool withEdge = edgeColor != NoEdge;
-    const TextCache::Entry* entry =
+    const RenderedText* entry =
         TextCache::instance().get(Utf8Repair::repair(text), currentSize, withEdge);
     if (!entry) return -1;
     if (withEdge) {
         // The outline is the text grown on every side; centre it on the text.
-        const int dx = (entry->edgeWidth - entry->width) / 2;
-        const int dy = (entry->edgeHeight - entry->height) / 2;
-        drawTexture(entry->edge, x - dx, y - dy, entry->edgeWidth, entry->edgeHeight, edgeColor);
+        const int dx = (entry->edgeArea.w - entry->glyphArea.w) / 2;
+        const int dy = (entry->edgeArea.h - entry->glyphArea.h) / 2;
+        drawGlyphs(*entry->edge, entry->edgeArea, x - dx, y - dy, edgeColor);
     }
-    drawTexture(entry->glyphs, x, y, entry->width, entry->height, color);
+    drawGlyphs(*entry->glyphs, entry->glyphArea, x, y, color);
     return 0;
 }
 

@@ -3,22 +3,24 @@
 #include <SDL_ttf.h>
 
 #include "platform/text/FontBook.h"
-#include "platform/video/RenderContext.h"
+#include "platform/text/RenderedText.h"
 
 namespace platform {
 
 namespace {
-SDL_Texture* renderWhite(TTF_Font* font, const std::string& text, int* width, int* height) {
-    SDL_Surface* surface =
+std::shared_ptr<ImageStore::Picture> renderWhite(TTF_Font* font, const std::string& text,
+                                                 SDL_Rect* area) {
+    SDL_Surface* rendered =
         TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
-    if (!surface) return nullptr;
-    SDL_Texture* texture =
-        SDL_CreateTextureFromSurface(RenderContext::instance().renderer(), surface);
-    *width = surface->w;
-    *height = surface->h;
-    SDL_FreeSurface(surface);
-    if (texture) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-    return texture;
+    SDL_Surface* argb =
+        rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    SDL_FreeSurface(rendered);
+    if (!argb) return nullptr;
+    SDL_Point at{0, 0};
+    auto picture = ImageStore::framed(*argb, SDL_Rect{0, 0, argb->w, argb->h}, &at);
+    *area = SDL_Rect{at.x, at.y, argb->w, argb->h};
+    SDL_FreeSurface(argb);
+    return picture;
 }
 }  // namespace
 
@@ -27,48 +29,39 @@ TextCache& TextCache::instance() {
     return cache;
 }
 
-const TextCache::Entry* TextCache::get(const std::string& text, int size, bool withEdge) {
+TextCache::~TextCache() = default;
+
+const RenderedText* TextCache::get(const std::string& text, int size, bool withEdge) {
     Key key{text, size, withEdge};
     auto found = index_.find(key);
     if (found != index_.end()) {
         entries_.splice(entries_.begin(), entries_, found->second);
-        return &found->second->second;
+        return found->second->second.get();
     }
-    Entry entry;
-    if (!render(text, size, withEdge, entry)) {
-        destroy(entry);
-        return nullptr;
-    }
+    auto entry = std::make_unique<RenderedText>();
+    if (!render(text, size, withEdge, *entry)) return nullptr;
     if (entries_.size() >= kCapacity) {
-        destroy(entries_.back().second);
         index_.erase(entries_.back().first);
         entries_.pop_back();
     }
-    entries_.emplace_front(key, entry);
+    entries_.emplace_front(key, std::move(entry));
     index_.emplace(std::move(key), entries_.begin());
-    return &entries_.front().second;
+    return entries_.front().second.get();
 }
 
-bool TextCache::render(const std::string& text, int size, bool withEdge, Entry& entry) {
+bool TextCache::render(const std::string& text, int size, bool withEdge, RenderedText& entry) {
     TTF_Font* font = FontBook::instance().font(size, false);
     if (!font) return false;
-    entry.glyphs = renderWhite(font, text, &entry.width, &entry.height);
+    entry.glyphs = renderWhite(font, text, &entry.glyphArea);
     if (!entry.glyphs) return false;
     if (!withEdge) return true;
     TTF_Font* outlined = FontBook::instance().font(size, true);
     if (!outlined) return false;
-    entry.edge = renderWhite(outlined, text, &entry.edgeWidth, &entry.edgeHeight);
+    entry.edge = renderWhite(outlined, text, &entry.edgeArea);
     return entry.edge != nullptr;
 }
 
-void TextCache::destroy(Entry& entry) {
-    if (entry.glyphs) SDL_DestroyTexture(entry.glyphs);
-    if (entry.edge) SDL_DestroyTexture(entry.edge);
-    entry = Entry{};
-}
-
 void TextCache::release() {
-    for (auto& [key, entry] : entries_) destroy(entry);
     entries_.clear();
     index_.clear();
 }

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -12,6 +11,7 @@
 #include "platform/video/MovieDecoder.h"
 #include "platform/video/MovieStream.h"
 #include "platform/video/PreloadQueue.h"
+#include "platform/video/RenderBackend.h"
 #include "platform/video/RenderContext.h"
 
 namespace platform {
@@ -26,22 +26,6 @@ bool isMovie(const std::string& path) {
     });
 }
 
-// The texture to draw for a handle, prepared for the current draw state; nullptr refuses.
-SDL_Texture* prepare(int handle, bool transparent, const ImageStore::Image** image) {
-    RenderContext& context = RenderContext::instance();
-    if (!context.isOpen()) return nullptr;
-    *image = ImageStore::instance().find(handle);
-    if (!*image) return nullptr;
-    // Queued sprites may share the texture whose state changes below.
-    context.flushSprites();
-    SDL_Texture* texture = ImageStore::instance().textureFor(**image, transparent);
-    if (!texture) return nullptr;
-    context.applyTo(texture, 255, 255, 255, !transparent || (*image)->opaque);
-    context.useFilter(texture, context.drawState().filter == FilterBilinear ? SDL_ScaleModeLinear
-                                                                            : SDL_ScaleModeNearest);
-    return texture;
-}
-
 int loadMovie(const std::string& path) {
     std::unique_ptr<MovieStream> movie;
     if (!PreloadQueue::instance().takeMovie(path, movie)) {
@@ -54,9 +38,13 @@ int loadMovie(const std::string& path) {
         return -1;
     }
     const SDL_Rect whole{0, 0, movie->width(), movie->height()};
-    auto picture = ImageStore::instance().makeMoviePicture(std::move(movie));
-    if (!picture) return -1;
-    return ImageStore::instance().add(std::move(picture), whole);
+    return ImageStore::instance().add(ImageStore::makeMoviePicture(std::move(movie)), whole);
+}
+
+// The picture to draw for a handle, with the back end open; nullptr refuses.
+const ImageStore::Image* drawable(int handle) {
+    if (!RenderContext::instance().isOpen()) return nullptr;
+    return ImageStore::instance().find(handle);
 }
 
 }  // namespace
@@ -67,10 +55,11 @@ int Graphics::loadImage(const std::string& path) {
     SDL_Surface* pixels = ImageStore::loadSurface(path);
     if (!pixels) return -1;
     SDL_Point at{0, 0};
-    const SDL_Rect size{0, 0, pixels->w, pixels->h};
-    auto picture = ImageStore::instance().makePackedPicture(pixels, &at);
+    const SDL_Rect whole{0, 0, pixels->w, pixels->h};
+    auto picture = ImageStore::instance().place(*pixels, whole, &at);
+    SDL_FreeSurface(pixels);
     if (!picture) return -1;
-    return ImageStore::instance().add(std::move(picture), {at.x, at.y, size.w, size.h});
+    return ImageStore::instance().add(std::move(picture), {at.x, at.y, whole.w, whole.h});
 }
 
 int Graphics::loadDividedImage(const std::string& path, int count, int xCount, int yCount,
@@ -87,16 +76,23 @@ int Graphics::loadDividedImage(const std::string& path, int count, int xCount, i
         SDL_FreeSurface(pixels);
         return -1;
     }
-    // The whole sheet goes into a page as it is: its cells keep their neighbours.
-    SDL_Point at{0, 0};
-    auto picture = ImageStore::instance().makePackedPicture(pixels, &at);
-    if (!picture) return -1;
+    // Each cell gets a place of its own: filtered, none shows a neighbour's edge.
+    int result = 0;
     for (int i = 0; i < count; ++i) {
-        const SDL_Rect cell{at.x + (i % xCount) * cellWidth, at.y + (i / xCount) * cellHeight,
-                            cellWidth, cellHeight};
-        handles[i] = ImageStore::instance().add(picture, cell);
+        const SDL_Rect cell{(i % xCount) * cellWidth, (i / xCount) * cellHeight, cellWidth,
+                            cellHeight};
+        SDL_Point at{0, 0};
+        auto picture = ImageStore::instance().place(*pixels, cell, &at);
+        if (!picture) {
+            result = -1;
+            break;
+        }
+        handles[i] =
+            ImageStore::instance().add(std::move(picture), {at.x, at.y, cellWidth, cellHeight});
     }
-    return 0;
+    SDL_FreeSurface(pixels);
+    if (result != 0) std::fill(handles, handles + count, -1);
+    return result;
 }
 
 int Graphics::getImageSize(int handle, int* width, int* height) {
@@ -132,48 +128,29 @@ int Graphics::savePng(const std::string& path, const std::uint32_t* argb, int wi
 }
 
 int Graphics::drawImage(int x, int y, int handle, bool transparent) {
-    const ImageStore::Image* image = nullptr;
-    SDL_Texture* texture = prepare(handle, transparent, &image);
-    if (!texture) return -1;
-    const SDL_Rect target{x, y, image->source.w, image->source.h};
-    return SDL_RenderCopy(RenderContext::instance().renderer(), texture, &image->source, &target) ==
-                   0
-               ? 0
-               : -1;
+    const ImageStore::Image* image = drawable(handle);
+    if (!image) return -1;
+    RenderContext& context = RenderContext::instance();
+    return context.backend().drawImage(*image, x, y, transparent, context.drawState());
 }
 
 int Graphics::drawRotatedImage(float x, float y, double scale, double angle, int handle,
                                bool transparent, bool mirror) {
-    RenderContext& context = RenderContext::instance();
-    if (!context.isOpen()) return -1;
-    const ImageStore::Image* image = ImageStore::instance().find(handle);
+    const ImageStore::Image* image = drawable(handle);
     if (!image) return -1;
-    // Blended pixels that are wholly transparent leave the screen as it was: not drawing
-    // them saves the rasteriser most of a round bullet's corners.
-    if (transparent && image->visible.w == 0) return 0;
-    SDL_Texture* texture = ImageStore::instance().textureFor(*image, transparent);
-    if (!texture) return -1;
-    const SpriteBatch::Look look = context.lookFor(texture, !transparent || image->opaque);
-    const SpriteBatch::Crop crop = transparent ? image->cropFor(look.filter) : SpriteBatch::Crop{};
-    SpriteBatch& sprites = context.sprites();
-    if (!sprites.continues(look)) {
-        context.flushSprites();
-        context.useFilter(texture, look.filter);
-        sprites.begin(look);
-    }
-    sprites.add(x, y, static_cast<float>(image->source.w * scale),
-                static_cast<float>(image->source.h * scale), static_cast<float>(std::cos(angle)),
-                static_cast<float>(std::sin(angle)), image->cell, mirror, crop);
-    return 0;
+    RenderContext& context = RenderContext::instance();
+    const Turn turn{x, y, scale, angle, mirror};
+    if (context.capture())
+        context.capture()->push_back({image, turn, transparent, context.drawState()});
+    return context.backend().drawTurned(*image, turn, transparent, context.drawState());
 }
 
 int Graphics::fillRect(int x1, int y1, int x2, int y2, Color color) {
     RenderContext& context = RenderContext::instance();
     if (!context.isOpen()) return -1;
     if (x2 <= x1 || y2 <= y1) return 0;
-    context.applyToDrawColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
-    const SDL_Rect rect{x1, y1, x2 - x1, y2 - y1};
-    return SDL_RenderFillRect(context.renderer(), &rect) == 0 ? 0 : -1;
+    return context.backend().fillRect(SDL_Rect{x1, y1, x2 - x1, y2 - y1}, color,
+                                      context.drawState());
 }
 
 int Graphics::setBlendMode(int mode, int param) {

@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/system/ProgramName.h"
 #include "platform/video/PngFile.h"
 #include "platform/video/PreloadQueue.h"
+#include "platform/video/Premultiplied.h"
 #include "platform/video/RenderContext.h"
+#include "platform/video/TurnedSampler.h"
 
 namespace platform {
 
 ImageStore::Picture::~Picture() {
-    if (opaqueTexture) SDL_DestroyTexture(opaqueTexture);
-    if (texture) SDL_DestroyTexture(texture);
+    prepared.reset();  // before the pixels it was made from
     if (pixels) SDL_FreeSurface(pixels);
 }
 
@@ -31,92 +33,77 @@ SDL_Surface* ImageStore::loadSurface(const std::string& path) {
     return argb;
 }
 
-std::shared_ptr<ImageStore::Picture> ImageStore::makePicture(SDL_Surface* pixels) {
-    auto picture = std::make_shared<Picture>();
-    picture->pixels = pixels;
-    SDL_Renderer* renderer = RenderContext::instance().renderer();
-    if (!renderer) return nullptr;
-    picture->texture = SDL_CreateTextureFromSurface(renderer, pixels);
-    if (!picture->texture) {
-        std::fprintf(stderr, "Cannot make a texture: %s\n", SDL_GetError());
-        return nullptr;
+namespace {
+constexpr int kPageSize = 1024;
+constexpr int kFrame = 1;  // pixels around each picture, its own edge repeated
+
+SDL_Surface* blankSurface(int width, int height) {
+    // SDL clears a new surface: every pixel starts wholly transparent.
+    return SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+}
+}  // namespace
+
+void ImageStore::copyFramed(const SDL_Surface& from, const SDL_Rect& area, SDL_Surface& to, int x,
+                            int y) {
+    for (int row = 0; row < area.h + 2 * kFrame; ++row) {
+        const auto* in = reinterpret_cast<const Uint32*>(
+                             static_cast<const Uint8*>(from.pixels) +
+                             (area.y + std::clamp(row - kFrame, 0, area.h - 1)) * from.pitch) +
+                         area.x;
+        auto* out =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(to.pixels) + (y + row) * to.pitch) + x;
+        for (int column = 0; column < area.w + 2 * kFrame; ++column)
+            out[column] = in[std::clamp(column - kFrame, 0, area.w - 1)];
     }
-    SDL_SetTextureScaleMode(picture->texture, SDL_ScaleModeNearest);
+}
+
+std::shared_ptr<ImageStore::Picture> ImageStore::framed(const SDL_Surface& pixels,
+                                                        const SDL_Rect& area, SDL_Point* at) {
+    SDL_Surface* surface = blankSurface(area.w + 2 * kFrame, area.h + 2 * kFrame);
+    if (!surface) return nullptr;
+    copyFramed(pixels, area, *surface, 0, 0);
+    auto picture = std::make_shared<Picture>();
+    picture->pixels = surface;
+    *at = SDL_Point{kFrame, kFrame};
     return picture;
 }
 
-namespace {
-constexpr int kPageSize = 1024;
-// Each picture's edge pixels repeated around it: filtering at its border then sees
-// what it would see in a texture of its own (clamped to the edge), not a neighbour.
-constexpr int kPadding = 1;
-}  // namespace
-
-std::shared_ptr<ImageStore::Picture> ImageStore::makePackedPicture(SDL_Surface* pixels,
-                                                                   SDL_Point* at) {
-    *at = SDL_Point{0, 0};
-    if (pixels->w + 2 * kPadding > kPageSize || pixels->h + 2 * kPadding > kPageSize)
-        return makePicture(pixels);
-    for (Page& page : pages_) {
-        if (copyIntoPage(page, *pixels, at)) {
-            SDL_FreeSurface(pixels);
-            return page.picture;
-        }
-    }
-    SDL_Surface* blank =
-        SDL_CreateRGBSurfaceWithFormat(0, kPageSize, kPageSize, 32, SDL_PIXELFORMAT_ARGB8888);
-    auto page = blank ? makePicture(blank) : nullptr;
-    if (!page) return makePicture(pixels);
-    pages_.push_back({page, ShelfPacker(kPageSize, kPageSize)});
-    if (!copyIntoPage(pages_.back(), *pixels, at)) return makePicture(pixels);
-    SDL_FreeSurface(pixels);
-    return page;
-}
-
-bool ImageStore::copyIntoPage(Page& page, const SDL_Surface& pixels, SDL_Point* at) {
-    const int width = pixels.w + 2 * kPadding;
-    const int height = pixels.h + 2 * kPadding;
+std::shared_ptr<ImageStore::Picture> ImageStore::place(const SDL_Surface& pixels,
+                                                       const SDL_Rect& area, SDL_Point* at) {
+    const int width = area.w + 2 * kFrame;
+    const int height = area.h + 2 * kFrame;
+    if (width > kPageSize || height > kPageSize) return framed(pixels, area, at);
     int x = 0;
     int y = 0;
-    if (!page.packer.place(width, height, &x, &y)) return false;
-    // Queued sprites may use this page: they go first.
-    RenderContext::instance().flushSprites();
-    SDL_Surface& target = *page.picture->pixels;
-    auto rowOf = [](const SDL_Surface& surface, int row) {
-        return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface.pixels) + row * surface.pitch);
-    };
-    for (int row = 0; row < height; ++row) {
-        const Uint32* from = rowOf(pixels, std::clamp(row - kPadding, 0, pixels.h - 1));
-        Uint32* to = rowOf(target, y + row) + x;
-        for (int column = 0; column < width; ++column)
-            to[column] = from[std::clamp(column - kPadding, 0, pixels.w - 1)];
+    Page* page = nullptr;
+    for (Page& candidate : pages_)
+        if (candidate.packer.place(width, height, &x, &y)) {
+            page = &candidate;
+            break;
+        }
+    if (!page) {
+        SDL_Surface* surface = blankSurface(kPageSize, kPageSize);
+        if (!surface) return nullptr;
+        auto picture = std::make_shared<Picture>();
+        picture->pixels = surface;
+        pages_.push_back({picture, ShelfPacker(kPageSize, kPageSize)});
+        page = &pages_.back();
+        page->packer.place(width, height, &x, &y);
     }
-    const SDL_Rect area{x, y, width, height};
-    if (SDL_UpdateTexture(page.picture->texture, &area, rowOf(target, y) + x, target.pitch) != 0)
-        std::fprintf(stderr, "Cannot update a texture page: %s\n", SDL_GetError());
-    // Made again from the page's pixels on the next opaque draw.
-    if (page.picture->opaqueTexture) SDL_DestroyTexture(page.picture->opaqueTexture);
-    page.picture->opaqueTexture = nullptr;
-    *at = SDL_Point{x + kPadding, y + kPadding};
-    return true;
+    copyFramed(pixels, area, *page->picture->pixels, x, y);
+    if (page->picture->prepared) {
+        // Queued drawing may use this page: it goes first.
+        RenderContext::instance().flush();
+        page->picture->prepared->update(SDL_Rect{x, y, width, height});
+    }
+    *at = SDL_Point{x + kFrame, y + kFrame};
+    return page->picture;
 }
 
 std::shared_ptr<ImageStore::Picture> ImageStore::makeMoviePicture(
     std::unique_ptr<MovieStream> movie) {
-    SDL_Renderer* renderer = RenderContext::instance().renderer();
-    if (!renderer) return nullptr;
-    // Frames arrive converted to RGB: drawing them is a plain copy.
     auto picture = std::make_shared<Picture>();
-    picture->texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                          movie->width(), movie->height());
-    if (!picture->texture) {
-        std::fprintf(stderr, "Cannot make a movie texture: %s\n", SDL_GetError());
-        return nullptr;
-    }
-    SDL_SetTextureScaleMode(picture->texture, SDL_ScaleModeNearest);
     picture->movie = std::move(movie);
-    picture->movie->refresh(picture->texture);
     return picture;
 }
 
@@ -150,8 +137,8 @@ Coverage coverageOf(const SDL_Surface& pixels, const SDL_Rect& area) {
     return coverage;
 }
 
-// The visible part of a picture of size w x h, `margin` texels wider, in fractions of it.
-SpriteBatch::Crop cropOf(const SDL_Rect& visible, int w, int h, int margin) {
+// The visible part of a picture of size w x h, `margin` pixels wider, in fractions of it.
+Fractions cropOf(const SDL_Rect& visible, int w, int h, int margin) {
     if (w <= 0 || h <= 0) return {};
     const float width = static_cast<float>(w);
     const float height = static_cast<float>(h);
@@ -165,18 +152,15 @@ SpriteBatch::Crop cropOf(const SDL_Rect& visible, int w, int h, int margin) {
 int ImageStore::add(std::shared_ptr<Picture> picture, const SDL_Rect& source) {
     // A movie has no alpha: it never needs blending.
     Coverage coverage{true, SDL_Rect{0, 0, source.w, source.h}};
-    if (!picture->movie && picture->pixels) coverage = coverageOf(*picture->pixels, source);
-    const float width =
-        static_cast<float>(picture->pixels ? picture->pixels->w : picture->movie->width());
-    const float height =
-        static_cast<float>(picture->pixels ? picture->pixels->h : picture->movie->height());
-    const SpriteBatch::Cell cell{static_cast<float>(source.x) / width,
-                                 static_cast<float>(source.y) / height,
-                                 static_cast<float>(source.x + source.w) / width,
-                                 static_cast<float>(source.y + source.h) / height};
-    // Bilinear filtering reads one texel further out than nearest.
-    const SpriteBatch::Crop nearest = cropOf(coverage.visible, source.w, source.h, 0);
-    const SpriteBatch::Crop bilinear = cropOf(coverage.visible, source.w, source.h, 1);
+    if (picture->pixels) coverage = coverageOf(*picture->pixels, source);
+    const auto width = static_cast<float>(picture->width());
+    const auto height = static_cast<float>(picture->height());
+    const Fractions cell{static_cast<float>(source.x) / width,
+                         static_cast<float>(source.y) / height,
+                         static_cast<float>(source.x + source.w) / width,
+                         static_cast<float>(source.y + source.h) / height};
+    const Fractions nearest = cropOf(coverage.visible, source.w, source.h, 0);
+    const Fractions bilinear = cropOf(coverage.visible, source.w, source.h, 1);
     images_.push_back(
         {std::move(picture), source, coverage.opaque, coverage.visible, cell, {nearest, bilinear}});
     return firstHandle_ + static_cast<int>(images_.size()) - 1;
@@ -188,34 +172,27 @@ const ImageStore::Image* ImageStore::find(int handle) const {
     return index < images_.size() ? &images_[index] : nullptr;
 }
 
-SDL_Texture* ImageStore::textureFor(const Image& image, bool transparent) {
-    Picture& picture = *image.picture;
-    if (picture.movie) {
-        // Queued sprites showing this movie keep the frame they were drawn with.
-        RenderContext::instance().flushSprites();
-        picture.movie->refresh(picture.texture);
-        return picture.texture;
+bool ImageStore::isRound(const Image& image) {
+    if (image.round >= 0) return image.round == 1;
+    bool round = false;
+    if (image.picture->pixels) {
+        const SDL_Surface& pixels = *image.picture->pixels;
+        std::vector<std::uint32_t> premultiplied(static_cast<std::size_t>(image.source.w) *
+                                                 image.source.h);
+        premultiplyRows(static_cast<const std::uint8_t*>(pixels.pixels) +
+                            image.source.y * pixels.pitch + image.source.x * 4,
+                        pixels.pitch, reinterpret_cast<std::uint8_t*>(premultiplied.data()),
+                        image.source.w * 4, image.source.w, image.source.h);
+        round = TurnedSampler::looksTheSameTurned(
+            {premultiplied.data(), image.source.w, image.source.w, image.source.h, false});
     }
-    if (transparent) return picture.texture;
-    if (!picture.opaqueTexture) {
-        SDL_Surface* opaque = SDL_DuplicateSurface(picture.pixels);
-        if (!opaque) return nullptr;
-        auto* argb = static_cast<Uint32*>(opaque->pixels);
-        const int rowLength = opaque->pitch / 4;
-        for (int y = 0; y < opaque->h; ++y)
-            for (int x = 0; x < opaque->w; ++x) argb[y * rowLength + x] |= 0xFF000000u;
-        picture.opaqueTexture =
-            SDL_CreateTextureFromSurface(RenderContext::instance().renderer(), opaque);
-        SDL_FreeSurface(opaque);
-        if (picture.opaqueTexture)
-            SDL_SetTextureScaleMode(picture.opaqueTexture, SDL_ScaleModeNearest);
-    }
-    return picture.opaqueTexture;
+    image.round = round ? 1 : 0;
+    return round;
 }
 
 void ImageStore::clear() {
-    // Queued sprites are handed over while their textures still exist.
-    RenderContext::instance().flushSprites();
+    // Queued drawing is handed over while what it draws from still exists.
+    RenderContext::instance().flush();
     firstHandle_ += static_cast<int>(images_.size());
     images_.clear();
     pages_.clear();

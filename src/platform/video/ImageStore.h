@@ -8,21 +8,37 @@
 
 #include "platform/video/MovieStream.h"
 #include "platform/video/ShelfPacker.h"
-#include "platform/video/SpriteBatch.h"
 
 namespace platform {
 
+// A rectangle in fractions of a width and height.
+struct Fractions {
+    float x0 = 0.0f, y0 = 0.0f, x1 = 1.0f, y1 = 1.0f;
+};
+
+// What a back end keeps of a picture it draws (a texture, premultiplied pixels), made
+// on its first draw. Internal to src/platform.
+class PreparedPicture {
+public:
+    virtual ~PreparedPicture() = default;
+    // The picture's pixels in `area` changed.
+    virtual void update(const SDL_Rect& area) = 0;
+};
+
 // The table behind Graphics' integer handles. Handles are never reused, not even
 // after a shutdown, so a stale handle stays unknown instead of naming another picture.
-// Internal to src/platform.
+// Every picture lies in a page with its edge pixels repeated once around it, so
+// filtering at its border sees what it would see clamped to its own edge, never a
+// neighbour: a sheet's cells each get a place of their own. Internal to src/platform.
 class ImageStore {
 public:
-    // One loaded file; divided pictures share it.
+    // A page of pictures, a picture of its own, a movie, or a rendered text.
     struct Picture {
-        SDL_Surface* pixels = nullptr;  // ARGB8888 copy for reading back; none for a movie
-        SDL_Texture* texture = nullptr;
-        SDL_Texture* opaqueTexture = nullptr;  // made on first opaque draw
-        std::unique_ptr<MovieStream> movie;    // texture shows its current frame
+        SDL_Surface* pixels = nullptr;              // ARGB8888, straight alpha; none for a movie
+        std::unique_ptr<MovieStream> movie;         // shows its current frame
+        std::unique_ptr<PreparedPicture> prepared;  // the back end's, made on first draw
+        int width() const { return pixels ? pixels->w : movie->width(); }
+        int height() const { return pixels ? pixels->h : movie->height(); }
         ~Picture();
     };
     struct Image {
@@ -32,13 +48,12 @@ public:
         // Within source, the pixels that are not wholly transparent; empty if none.
         // Drawn with blending, nothing outside it shows, so nothing outside is drawn.
         SDL_Rect visible;
-        SpriteBatch::Cell cell;  // source in texture fractions
+        Fractions cell;  // source in fractions of the picture
         // The part of the picture to draw with blending, worked out once at load for
-        // nearest and for bilinear filtering.
-        SpriteBatch::Crop crops[2];
-        const SpriteBatch::Crop& cropFor(SDL_ScaleMode filter) const {
-            return crops[filter == SDL_ScaleModeNearest ? 0 : 1];
-        }
+        // nearest and for bilinear filtering (which reads one pixel further out).
+        Fractions crops[2];
+        const Fractions& cropFor(int filter) const { return crops[filter == 0 ? 0 : 1]; }
+        mutable signed char round = -1;  // isRound's answer, once asked
     };
 
     static ImageStore& instance();
@@ -46,19 +61,20 @@ public:
     // A PNG as an ARGB8888 surface (caller frees), or nullptr with the reason on stderr.
     static SDL_Surface* loadSurface(const std::string& path);
 
-    // A picture from an ARGB8888 surface, taking ownership; nullptr without a renderer.
-    std::shared_ptr<Picture> makePicture(SDL_Surface* pixels);
-    // The same, but a picture that fits goes into a shared texture page, so that
-    // drawing different pictures one after another can be one batch. `at` is where
-    // its top-left pixel lies in the returned picture.
-    std::shared_ptr<Picture> makePackedPicture(SDL_Surface* pixels, SDL_Point* at);
-    // A picture whose texture follows the movie; nullptr without a renderer.
-    std::shared_ptr<Picture> makeMoviePicture(std::unique_ptr<MovieStream> movie);
+    // `area` of an ARGB8888 surface placed in a page (a shared one when it fits); `at` is
+    // where its top-left pixel lies there. The caller keeps the surface.
+    std::shared_ptr<Picture> place(const SDL_Surface& pixels, const SDL_Rect& area, SDL_Point* at);
+    // A picture of its own (text), with its edge repeated around it; nullptr when out
+    // of memory.
+    static std::shared_ptr<Picture> framed(const SDL_Surface& pixels, const SDL_Rect& area,
+                                           SDL_Point* at);
+    static std::shared_ptr<Picture> makeMoviePicture(std::unique_ptr<MovieStream> movie);
     int add(std::shared_ptr<Picture> picture, const SDL_Rect& source);
     const Image* find(int handle) const;
-    // The texture to draw: opaqueTexture draws ignore the picture's alpha. A movie's
-    // texture is brought up to its current frame first (it has no alpha).
-    SDL_Texture* textureFor(const Image& image, bool transparent);
+    // Whether a picture looks the same at every angle (a round bullet): every back end
+    // draws such a picture unturned, which also spares it the jagged edge that turning
+    // without filtering gives.
+    static bool isRound(const Image& image);
     void clear();
     int liveCount() const { return static_cast<int>(images_.size()); }
 
@@ -67,7 +83,8 @@ private:
         std::shared_ptr<Picture> picture;
         ShelfPacker packer;
     };
-    bool copyIntoPage(Page& page, const SDL_Surface& pixels, SDL_Point* at);
+    static void copyFramed(const SDL_Surface& from, const SDL_Rect& area, SDL_Surface& to, int x,
+                           int y);
 
     std::vector<Image> images_;
     std::vector<Page> pages_;

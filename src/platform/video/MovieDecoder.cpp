@@ -1,6 +1,6 @@
 #include "platform/video/MovieDecoder.h"
 
-#include <SDL.h>
+#include <libyuv/convert_argb.h>
 #include <ogg/ogg.h>
 #include <theora/theoradec.h>
 
@@ -67,9 +67,6 @@ MovieDecoder::MovieDecoder() : theora_(std::make_unique<Theora>()) {}
 MovieDecoder::~MovieDecoder() = default;
 
 std::unique_ptr<MovieDecoder> MovieDecoder::open(const std::string& path) {
-    // Theora pictures are studio-range BT.601 whatever their size. Set before any
-    // worker converts a frame.
-    SDL_SetYUVConversionMode(SDL_YUV_CONVERSION_BT601);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return nullptr;
     std::unique_ptr<MovieDecoder> movie(new MovieDecoder());
@@ -181,8 +178,20 @@ int MovieDecoder::keyframeAtOrBefore(int index) const { return keyframeBefore_[i
 
 MovieFrame MovieDecoder::makeFrame() const {
     MovieFrame frame;
-    frame.argb.resize(static_cast<std::size_t>(width_) * height_);
+    frame.width = width_;
+    frame.height = height_;
+    frame.planes.resize(static_cast<std::size_t>(width_) * height_ +
+                        2 * static_cast<std::size_t>(chromaSize(width_)) * chromaSize(height_));
     return frame;
+}
+
+void MovieFrame::toArgb(std::uint32_t* argb, int pitch, int top, int rows) const {
+    if (rows < 0) rows = height - top;
+    const std::size_t chromaTop = static_cast<std::size_t>(top / 2) * chromaWidth();
+    // Theora pictures are studio-range BT.601 whatever their size.
+    libyuv::I420ToARGB(y() + static_cast<std::size_t>(top) * width, width, u() + chromaTop,
+                       chromaWidth(), v() + chromaTop, chromaWidth(),
+                       reinterpret_cast<std::uint8_t*>(argb), pitch, width, rows);
 }
 
 void MovieDecoder::decode(int index, MovieFrame* out) {
@@ -199,18 +208,14 @@ void MovieDecoder::decode(int index, MovieFrame* out) {
     const th_info& info = theora_->info;
     const int left = static_cast<int>(info.pic_x);
     const int top = static_cast<int>(info.pic_y);
-    // Converted here, on the worker: the screen then only copies a plain picture.
-    const std::size_t lumaSize = static_cast<std::size_t>(width_) * height_;
+    // Kept as planes: whoever draws the frame turns it into RGB straight where it goes.
     const int chromaWidth = chromaSize(width_);
-    const std::size_t chromaBytes = static_cast<std::size_t>(chromaWidth) * chromaSize(height_);
-    planar_.resize(lumaSize + 2 * chromaBytes);
-    copyPlane(planes[0], left, top, width_, height_, planar_.data(), width_);
+    std::uint8_t* luma = out->planes.data();
+    copyPlane(planes[0], left, top, width_, height_, luma, width_);
     copyPlane(planes[1], left / 2, top / 2, chromaWidth, chromaSize(height_),
-              planar_.data() + lumaSize, chromaWidth);
+              luma + (out->u() - out->y()), chromaWidth);
     copyPlane(planes[2], left / 2, top / 2, chromaWidth, chromaSize(height_),
-              planar_.data() + lumaSize + chromaBytes, chromaWidth);
-    SDL_ConvertPixels(width_, height_, SDL_PIXELFORMAT_IYUV, planar_.data(), width_,
-                      SDL_PIXELFORMAT_ARGB8888, out->argb.data(), width_ * 4);
+              luma + (out->v() - out->y()), chromaWidth);
 }
 
 }  // namespace platform

@@ -7,10 +7,25 @@
 
 namespace platform {
 
-// One decoded picture as 0xFFRRGGBB, row by row.
+// One decoded picture as its 4:2:0 planes (studio-range BT.601), each row by row
+// without padding: Y, then U and V at half the width and height, rounded up.
 struct MovieFrame {
-    std::vector<std::uint32_t> argb;
+    std::vector<std::uint8_t> planes;
+    int width = 0;
+    int height = 0;
     std::int64_t sequence = 0;  // the frame's place in endless playback: loop * count + index
+
+    int chromaWidth() const { return (width + 1) / 2; }
+    const std::uint8_t* y() const { return planes.data(); }
+    const std::uint8_t* u() const {
+        return planes.data() + static_cast<std::size_t>(width) * height;
+    }
+    const std::uint8_t* v() const {
+        return u() + static_cast<std::size_t>(chromaWidth()) * ((height + 1) / 2);
+    }
+    // The picture as 0xFFRRGGBB into rows `pitch` bytes apart; only `rows` rows from `top`
+    // (even) on, when given.
+    void toArgb(std::uint32_t* argb, int pitch, int top = 0, int rows = -1) const;
 };
 
 // An Ogg Theora movie held in memory as its compressed frames, decoded one frame
@@ -51,7 +66,6 @@ private:
     std::vector<unsigned char> data_;
     std::vector<Packet> frames_;
     std::vector<int> keyframeBefore_;
-    std::vector<std::uint8_t> planar_;  // the picture as IYUV on its way to RGB
     int width_ = 0;
     int height_ = 0;
     std::int64_t fpsNumerator_ = 1;

@@ -39,16 +39,16 @@ std::int64_t MovieStream::dueSequence() {
     return held_;
 }
 
-void MovieStream::refresh(SDL_Texture* texture) {
+const MovieFrame& MovieStream::current() {
     const std::int64_t due = dueSequence();
-    if (due == shown_) return;
+    if (shown_ && shown_->sequence == due) return *shown_;
     Frame frame;
     {
         std::unique_lock lock(mutex_);
         wanted_ = due;
         frame = takeNewestUpTo(due);
-        // The very first picture is waited for too: the texture holds nothing before it.
-        const bool exact = Clock::isDriven() || shown_ < 0;
+        // The very first picture is waited for too: there is nothing to show before it.
+        const bool exact = Clock::isDriven() || !shown_;
         while (!(frame && (frame->sequence == due || !exact))) {
             if (frame) spare_.push_back(std::move(frame));
             if (mustSeekFor(due)) seek(due);
@@ -59,11 +59,13 @@ void MovieStream::refresh(SDL_Texture* texture) {
         }
         changed_.notify_all();
     }
-    if (!frame) return;
-    SDL_UpdateTexture(texture, nullptr, frame->argb.data(), width() * 4);
-    shown_ = frame->sequence;
-    std::lock_guard lock(mutex_);
-    spare_.push_back(std::move(frame));
+    if (!frame) return *shown_;
+    std::swap(frame, shown_);
+    if (frame) {
+        std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(frame));
+    }
+    return *shown_;
 }
 
 void MovieStream::work() {

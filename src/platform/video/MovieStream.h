@@ -1,7 +1,5 @@
 #pragma once
 
-#include <SDL.h>
-
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -16,7 +14,7 @@ namespace platform {
 
 // A movie behind an image handle. The time since play (Clock::nowMs) decides the
 // frame due; a worker thread decodes a few frames ahead, so drawing costs the
-// caller one texture upload when the frame changes. With a driven clock the caller
+// caller only the frame's conversion to RGB where it is drawn. With a driven clock the caller
 // waits for the exact frame due, so the picture depends on the driven time alone;
 // in real time it waits only for the first picture, then shows the newest decoded
 // frame that is due.
@@ -34,8 +32,8 @@ public:
     // Plays from the start; a movie already playing keeps running as it is.
     // A looping movie starts again after its last frame; otherwise the last frame stays.
     void play(bool loop);
-    // Puts the frame due now into `texture`, an ARGB8888 texture of the movie's size.
-    void refresh(SDL_Texture* texture);
+    // The frame due now, kept until a later one is asked for (never null).
+    const MovieFrame& current();
 
 private:
     using Frame = std::unique_ptr<MovieFrame>;
@@ -56,8 +54,8 @@ private:
     bool playing_ = false;
     bool looping_ = false;
     std::int32_t startMs_ = 0;
-    std::int64_t held_ = 0;    // the frame shown while not playing
-    std::int64_t shown_ = -1;  // the frame in the texture
+    std::int64_t held_ = 0;  // the frame shown while not playing
+    Frame shown_;
 
     // Shared with the worker.
     std::mutex mutex_;

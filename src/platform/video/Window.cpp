@@ -32,6 +32,7 @@ struct Settings {
     int height = 960;
     int headlessWindowWidth = 0;
     int headlessWindowHeight = 0;
+    Renderer renderer = Renderer::Automatic;
 };
 
 constexpr int kLogFontSize = 16;
@@ -182,10 +183,18 @@ void Window::setHeadlessWindowSize(int width, int height) {
 
 bool Window::isHeadless() { return headless; }
 
-void Window::setNullDrawing(bool on) { RenderContext::instance().sprites().setDiscarding(on); }
+void Window::setRenderer(Renderer renderer) {
+    if (!initialized) settings.renderer = renderer;
+}
+
+Renderer Window::renderer() { return RenderContext::instance().renderer(); }
+
+void Window::setNullDrawing(bool on) {
+    if (initialized) RenderContext::instance().backend().setDiscarding(on);
+}
 
 void Window::setDrawingWholePictures(bool on) {
-    RenderContext::instance().sprites().setDrawingWhole(on);
+    if (initialized) RenderContext::instance().backend().setDrawingWhole(on);
 }
 
 int Window::initialize() {
@@ -203,11 +212,16 @@ int Window::initialize() {
     Uint32 flags = 0;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (!settings.windowed) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    const int windowWidth = headless ? settings.headlessWindowWidth : 0;
-    const int windowHeight = headless ? settings.headlessWindowHeight : 0;
-    if (!RenderContext::instance().open(settings.width, settings.height, windowWidth, windowHeight,
-                                        settings.stretchToWindow, headless, settings.title.c_str(),
-                                        flags)) {
+    const bool sized = headless && settings.headlessWindowWidth > 0;
+    const WindowSpec spec{settings.width,
+                          settings.height,
+                          sized ? settings.headlessWindowWidth : settings.width,
+                          sized ? settings.headlessWindowHeight : settings.height,
+                          settings.stretchToWindow,
+                          headless,
+                          settings.title.c_str(),
+                          flags};
+    if (!RenderContext::instance().open(spec, settings.renderer)) {
         SDL_QuitSubSystem(kOurSubsystems);
         restoreSignalHandlers();
         return -1;
@@ -218,24 +232,15 @@ int Window::initialize() {
 }
 
 int Window::setDrawTargetToBackBuffer() {
-    if (!initialized) return -1;
-    // The window's own back buffer.
-    return SDL_SetRenderTarget(RenderContext::instance().renderer(), nullptr) == 0 ? 0 : -1;
+    // Drawing always goes to the frame the window shows next.
+    return initialized ? 0 : -1;
 }
 
 int Window::present() {
     if (!initialized) return -1;
-    MaskLayer::instance().suspend();
     drawScreenLog();
-    SDL_Renderer* renderer = RenderContext::instance().renderer();
-    if (headless) {
-        // Nobody sees the window; just hand the queued drawing over.
-        SDL_RenderFlush(renderer);
-        if (presentsUntilClose > 0) --presentsUntilClose;
-    } else {
-        SDL_RenderPresent(renderer);
-    }
-    MaskLayer::instance().resume();
+    RenderContext::instance().backend().present(!headless);
+    if (headless && presentsUntilClose > 0) --presentsUntilClose;
     return 0;
 }
 
@@ -268,12 +273,7 @@ int Window::processMessages() {
 
 int Window::clear() {
     if (!initialized) return -1;
-    MaskLayer::instance().suspend();
-    SDL_Renderer* renderer = RenderContext::instance().renderer();
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    MaskLayer::instance().resume();
+    RenderContext::instance().backend().clear();
     return 0;
 }
 
@@ -308,44 +308,19 @@ int Window::width() { return settings.width; }
 int Window::height() { return settings.height; }
 
 std::string Window::describeRenderer() {
-    SDL_RendererInfo info{};
-    SDL_Renderer* renderer = RenderContext::instance().renderer();
+    if (!initialized) return "no renderer";
     const char* driver = SDL_GetCurrentVideoDriver();
-    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) return "no renderer";
-    return std::string(info.name) + " renderer, " + (driver ? driver : "no") + " video driver";
+    return RenderContext::instance().backend().describe() + ", " + (driver ? driver : "no") +
+           " video driver";
 }
 
 bool Window::readPixels(std::vector<std::uint32_t>& argb) {
-    if (!initialized) return false;
-    RenderContext& context = RenderContext::instance();
-    const RenderContext::Placement placed = context.placement();
-    if (placed.scaleX != 1.0f || placed.scaleY != 1.0f) return false;
-    MaskLayer::instance().suspend();
-    argb.resize(static_cast<std::size_t>(context.width()) * context.height());
-    const SDL_Rect picture{static_cast<int>(placed.x), static_cast<int>(placed.y), context.width(),
-                           context.height()};
-    const bool read = SDL_RenderReadPixels(context.renderer(), &picture, SDL_PIXELFORMAT_ARGB8888,
-                                           argb.data(), context.width() * 4) == 0;
-    MaskLayer::instance().resume();
-    return read;
+    return initialized && RenderContext::instance().backend().readPixels(argb);
 }
 
 bool Window::readWindowPixels(std::vector<std::uint32_t>& argb, int* width, int* height) {
     if (!initialized || !width || !height) return false;
-    SDL_Renderer* renderer = RenderContext::instance().renderer();
-    if (SDL_GetRendererOutputSize(renderer, width, height) != 0) return false;
-    MaskLayer::instance().suspend();
-    // Reading stays inside the picture's area while it is fitted; lift that for the bars.
-    int pictureWidth = 0;
-    int pictureHeight = 0;
-    SDL_RenderGetLogicalSize(renderer, &pictureWidth, &pictureHeight);
-    SDL_RenderSetLogicalSize(renderer, 0, 0);
-    argb.resize(static_cast<std::size_t>(*width) * *height);
-    const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(),
-                                           *width * 4) == 0;
-    if (pictureWidth > 0) SDL_RenderSetLogicalSize(renderer, pictureWidth, pictureHeight);
-    MaskLayer::instance().resume();
-    return read;
+    return RenderContext::instance().backend().readWindowPixels(argb, width, height);
 }
 
 }  // namespace platform

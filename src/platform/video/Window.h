@@ -6,6 +6,11 @@
 
 namespace platform {
 
+// What draws the frames. cpu composes each frame in memory and shows it with one copy
+// (for machines without a GPU), gpu goes through SDL's hardware-accelerated renderer,
+// null draws nothing (headless runs of the logic, benchmarks).
+enum class Renderer { Automatic, Cpu, Gpu, Null };
+
 // The one game window (or, headless, an off-screen picture of the same size).
 // Settings are recorded before initialize() and take effect there.
 // All drawing is in a picture of the screen-mode size, drawn straight into the
@@ -30,14 +35,18 @@ public:
     // Before initialize(), headless only: the off-screen window's size, as if the
     // user had resized it (0 x 0: the screen mode's).
     static void setHeadlessWindowSize(int width, int height);
+    // Before initialize(). Automatic takes KESTRAVA_RENDERER (cpu, gpu or null) when it is
+    // set; otherwise gpu where SDL's renderer is hardware-accelerated, else cpu (headless: cpu).
+    static void setRenderer(Renderer renderer);
+    static Renderer renderer();  // the one drawing since initialize()
 
-    // Turned pictures are prepared in full (looked up, batched, their corners worked
-    // out) but never handed to the renderer, so they draw nothing. For measuring the
-    // game's own drawing cost without the rasteriser's.
+    // Turned pictures are prepared in full (looked up, batched or taken from the cache of
+    // turned copies) but not drawn. For measuring the game's own drawing cost without the
+    // pixels'.
     static void setNullDrawing(bool on);
-    // Turned pictures are drawn whole, their wholly transparent border included, as they
-    // were before it was left out. For measuring what that saves and showing it changes
-    // no pixel.
+    // gpu: turned pictures are drawn whole, their wholly transparent border included, as
+    // they were before it was left out. For measuring what that saves and showing it
+    // changes no pixel.
     static void setDrawingWholePictures(bool on);
 
     static int initialize();  // 0 on success
@@ -60,11 +69,12 @@ public:
     static int height();
 
     // The picture as 0xAARRGGBB, row by row, at the screen-mode size (waits for
-    // pending drawing). False while the window shows it scaled.
+    // pending drawing). False when the renderer keeps no copy at that size (gpu while the
+    // window shows it scaled, null).
     static bool readPixels(std::vector<std::uint32_t>& argb);
     // Everything the window shows, bars included, at the window's size.
     static bool readWindowPixels(std::vector<std::uint32_t>& argb, int* width, int* height);
-    // Which renderer draws, on which video driver: "opengl renderer, offscreen video driver".
+    // Which renderer draws, on which video driver: "cpu back end, offscreen video driver".
     static std::string describeRenderer();
 };
 

@@ -1,4 +1,4 @@
-#include "platform/video/SpriteBatch.h"
+#include "platform/video/gpu/SpriteBatch.h"
 
 namespace platform {
 
@@ -9,8 +9,8 @@ bool SpriteBatch::Look::operator==(const Look& other) const {
 }
 
 void SpriteBatch::add(float x, float y, float width, float height, float cosine, float sine,
-                      const Cell& cell, bool mirror, const Crop& cropAsked) {
-    const Crop crop = drawingWhole_ ? Crop{} : cropAsked;
+                      const Fractions& cell, bool mirror, const Fractions& cropAsked) {
+    const Fractions crop = drawingWhole_ ? Fractions{} : cropAsked;
     // Half the picture's width and height, turned.
     const float ax = width / 2 * cosine;
     const float ay = width / 2 * sine;
@@ -22,11 +22,11 @@ void SpriteBatch::add(float x, float y, float width, float height, float cosine,
     const float rightColumn = mirror ? crop.x0 : crop.x1;
     const float across[2] = {mirror ? 1.0f - 2.0f * crop.x1 : 2.0f * crop.x0 - 1.0f,
                              mirror ? 1.0f - 2.0f * crop.x0 : 2.0f * crop.x1 - 1.0f};
-    const float u[2] = {cell.u0 + leftColumn * (cell.u1 - cell.u0),
-                        cell.u0 + rightColumn * (cell.u1 - cell.u0)};
+    const float u[2] = {cell.x0 + leftColumn * (cell.x1 - cell.x0),
+                        cell.x0 + rightColumn * (cell.x1 - cell.x0)};
     const float down[2] = {2.0f * crop.y0 - 1.0f, 2.0f * crop.y1 - 1.0f};
-    const float v[2] = {cell.v0 + crop.y0 * (cell.v1 - cell.v0),
-                        cell.v0 + crop.y1 * (cell.v1 - cell.v0)};
+    const float v[2] = {cell.y0 + crop.y0 * (cell.y1 - cell.y0),
+                        cell.y0 + crop.y1 * (cell.y1 - cell.y0)};
     const SDL_Color color = look_.color;
     // Top-left, top-right, bottom-left, bottom-right.
     for (int row = 0; row < 2; ++row)

@@ -5,13 +5,15 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/video/ImageStore.h"
+
 namespace platform {
 
 // Turned and scaled pictures queued as triangles and handed to the renderer as one
 // SDL_RenderGeometry call per run of draws that share texture, blend, colour and
 // filter. Draw order is kept: a run ends where any of those changes. Whoever draws
 // to the renderer some other way must flush first (RenderContext::renderer() does).
-// Internal to src/platform.
+// Internal to the gpu back end.
 class SpriteBatch {
 public:
     struct Look {
@@ -21,25 +23,17 @@ public:
         SDL_ScaleMode filter = SDL_ScaleModeNearest;
         bool operator==(const Look& other) const;
     };
-    // Where a picture lies in its texture, in texture fractions.
-    struct Cell {
-        float u0, v0, u1, v1;
-    };
-    // The part of a picture to draw, in fractions of its width and height before any
-    // turn or mirror; the rest of the picture is left out.
-    struct Crop {
-        float x0 = 0.0f, y0 = 0.0f, x1 = 1.0f, y1 = 1.0f;
-    };
 
     // Whether the queued run draws with `look`: if so, add() may follow at once.
     bool continues(const Look& look) const { return !vertices_.empty() && look == look_; }
     // Starts a run with `look`; the caller has flushed the previous one.
     void begin(const Look& look) { look_ = look; }
     // A width x height picture centred at (x, y), turned by the angle whose cosine and
-    // sine are given (clockwise on screen), mirrored left to right if asked; only its
-    // `crop` is drawn, where it would lie in the whole picture.
+    // sine are given (clockwise on screen), mirrored left to right if asked. `cell` is
+    // where the picture lies in its texture; only its `crop` (in fractions of the picture
+    // before any turn or mirror) is drawn, where it would lie in the whole picture.
     void add(float x, float y, float width, float height, float cosine, float sine,
-             const Cell& cell, bool mirror, const Crop& crop);
+             const Fractions& cell, bool mirror, const Fractions& crop);
     // Hands the queued run to `renderer`; 0 on success or with nothing queued.
     int flush(SDL_Renderer* renderer);
     bool empty() const { return vertices_.empty(); }

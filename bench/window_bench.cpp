@@ -1,0 +1,59 @@
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "BenchWindow.h"
+#include "FightScene.h"
+#include "platform/video/DrawingStats.h"
+#include "platform/video/FloorFrame.h"
+#include "platform/video/Window.h"
+#include "resource/Image.h"
+
+using platform::Window;
+
+namespace {
+
+// Fighting frames with N boss bullets one after another, each as the main loop runs it
+// (present, messages, clear, update, draw) without the 60 Hz wait, timed on the wall
+// clock from one present to the next with the pixels done: what a player waits for a
+// frame. Reports the distribution: median, 99th percentile, worst, and how many frames
+// missed 16.7 ms. Run under Xvfb for a real window.
+void BM_FightFrameInWindow(benchmark::State& state) {
+    if (!ensureBenchWindow() || chdir(KESTRAVA_SOURCE_DIR) != 0) {
+        state.SkipWithError("no window or no game folder");
+        return;
+    }
+    Image::getInstance().load();
+    FightScene fight(static_cast<int>(state.range(0)));
+    std::vector<double> times;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        Window::present();
+        Window::processMessages();
+        Window::clear();
+        fight.frame();
+        benchmark::DoNotOptimize(platform::FloorFrame::finish());
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    if (times.empty()) return;
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["p99_ms"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
+    state.counters["worst_ms"] = times.back();
+    state.counters["turned_copies"] = static_cast<double>(platform::DrawingStats::turnedCopies());
+    state.counters["turned_copies_mb"] =
+        static_cast<double>(platform::DrawingStats::turnedCopyBytes()) / (1 << 20);
+    state.counters["over_16_7ms"] = static_cast<double>(
+        times.end() - std::upper_bound(times.begin(), times.end(), 1000.0 / 60.0));
+}
+BENCHMARK(BM_FightFrameInWindow)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1800)
+    ->UseRealTime();
+
+}  // namespace
