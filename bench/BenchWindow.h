@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/ScreenSize.h"
 #include "platform/video/Window.h"
 
 // The game's window for the benchmarks: a real one on the display when there is
@@ -12,6 +13,6 @@ inline bool ensureBenchWindow() {
     if (Window::isInitialized()) return true;
     Window::setHeadless(std::getenv("DISPLAY") == nullptr);
     Window::setResizable(true, true);
-    Window::setScreenMode(1280, 960, 32, 60);
+    Window::setScreenMode(kScreenWidth, kScreenHeight, 32, 60);
     return Window::initialize() == 0;
 }

@@ -24,7 +24,8 @@ class FightScene {
 public:
     explicit FightScene(int count) : count_(count) {
         platform::Clock::drive(0);
-        for (int i = 0; i < 1000 && scene.getEnemyManager()->getBoss()->getState() != 2; ++i)
+        for (int i = 0;
+             i < 1000 && scene.getEnemyManager()->getBoss()->getState() != Boss::Fighting; ++i)
             scene.update();
         topUpWithPatternMix(shot(), count_, made_);
     }

@@ -130,7 +130,8 @@ void BM_FightCpuPerBullet(benchmark::State& state) {
     BulletManager bullets;
     MusicManager music{Parameter()};
     Out out;
-    for (int i = 0; i < 1000 && enemies.getBoss()->getState() != 2; ++i) enemies.update();
+    for (int i = 0; i < 1000 && enemies.getBoss()->getState() != Boss::Fighting; ++i)
+        enemies.update();
     int made = 0;
     Window::setNullDrawing(true);
     double cpu = 0.0;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ScreenSize.h"
 #include "platform/system/Clock.h"
 #include "platform/video/Graphics.h"
 #include "platform/video/Movie.h"
@@ -30,7 +31,7 @@ bool openWindow(benchmark::State& state) {
 
 // A full-screen still of the movie's size with some texture in it.
 int loadStill() {
-    std::vector<std::uint32_t> argb(1280 * 960);
+    std::vector<std::uint32_t> argb(kScreenWidth * kScreenHeight);
     std::uint32_t seed = 1;
     for (auto& pixel : argb) {
         seed = seed * 1664525u + 1013904223u;
@@ -39,7 +40,7 @@ int loadStill() {
     char folder[] = "/tmp/kestrava-bench-XXXXXX";
     if (!mkdtemp(folder)) return -1;
     const std::string path = std::string(folder) + "/still.png";
-    Graphics::savePng(path, argb.data(), 1280, 960);
+    Graphics::savePng(path, argb.data(), kScreenWidth, kScreenHeight);
     const int handle = Graphics::loadImage(path);
     unlink(path.c_str());
     rmdir(folder);

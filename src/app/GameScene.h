@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/AbstractScene.h"
+#include "app/GameState.h"
 
 class BackGroundManager;
 class BulletManager;
@@ -17,9 +18,8 @@ class Result;
 // frozen field once the game ends, and goes back to a fresh title when it is confirmed.
 class GameScene : public AbstractScene {
 public:
-    enum State : int { Playing = 0, ShowingResult = 1, Leaving = 2 };
-    // Beating the boss this many times ends the game.
-    static constexpr int kStageCount = 10;
+    using State = GameState;
+    using enum GameState;
 
     GameScene(IOnSceneChangedListener* listener, const Parameter& parameter);
     void update() override;

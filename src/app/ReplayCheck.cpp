@@ -27,5 +27,5 @@ bool ReplayCheck::isDue(int frame, int stageBefore, int stageAfter, bool gameEnd
 
 int ReplayCheck::checkedStage(int stageBefore, int stageAfter) {
     if (stageAfter != stageBefore) return stageAfter;
-    return std::min(stageAfter + 1, static_cast<int>(GameScene::kStageCount));
+    return std::min(stageAfter + 1, kStageCount);
 }

@@ -75,8 +75,8 @@ void ReplayRecorder::finish(const GameScene& scene) {
     replay.audioHash = *audio;
     replay.frameCount = frames.count();
     replay.frames = frames.finish();
-    const Outcome outcome{ReplayCheck::stageOf(scene),
-                          ReplayCheck::stageOf(scene) == GameScene::kStageCount &&
-                              ReplayCheck::livesOf(scene) == kFullLives};
+    const Outcome outcome{
+        ReplayCheck::stageOf(scene),
+        ReplayCheck::stageOf(scene) == kStageCount && ReplayCheck::livesOf(scene) == kFullLives};
     finished(replay, outcome);
 }

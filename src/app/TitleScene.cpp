@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/Keyboard.h"
+#include "app/Pi.h"
 #include "app/ScreenSize.h"
 #include "platform/input/KeyCode.h"
 #include "platform/text/Text.h"
@@ -29,7 +30,7 @@ void TitleScene::update() {
 }
 
 int TitleScene::promptAlpha(int counter) {
-    float angle = (3.1415927f / 40.0f) * static_cast<float>(counter);
+    float angle = (kPi / 40.0f) * static_cast<float>(counter);
     auto wave = static_cast<float>(std::sin(static_cast<double>(angle)));
     return static_cast<int>(128.0f * wave + 128.0f);
 }

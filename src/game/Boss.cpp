@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Pi.h"
+#include "app/ScreenSize.h"
+#include "pattern/Pattern.h"
 #include "platform/system/Random.h"
 #include "platform/video/Graphics.h"
 #include "platform/video/MaskScreen.h"
@@ -12,8 +15,7 @@
 using platform::Graphics;
 
 namespace {
-constexpr float kPi = 3.1415927f;
-constexpr float kHomeX = 640.0f;
+constexpr float kHomeX = kScreenWidth / 2;
 constexpr float kHomeY = 200.0f;
 constexpr int kMoveFrames = 60;
 constexpr int kWaitFrames = 140;
@@ -41,14 +43,14 @@ void Boss::damage() { hp -= kDamage; }
 
 bool Boss::update() {
     if (moving) moveStep();
-    if (state == 2 && hp < 1) nextStage(false);
-    if (state == 1) waitStep();
+    if (state == Fighting && hp < 1) nextStage(false);
+    if (state == Waiting) waitStep();
     return true;
 }
 
 void Boss::nextStage(bool firstStart) {
     if (firstStart) stage = -1;
-    state = 1;
+    state = Waiting;
     stage += 1;
     choosePattern();
     waitCount = 0;
@@ -58,13 +60,13 @@ void Boss::nextStage(bool firstStart) {
 void Boss::choosePattern() {
     // Three neighbouring routines, moving up the table as the stages go on.
     if (stage == 0) {
-        pattern = 0;
+        pattern = Pattern::AimedRings;
     } else if (stage <= 3) {
-        pattern = platform::Random::next(2);
+        pattern = platform::Random::next(2) + Pattern::AimedRings;
     } else if (stage <= 6) {
         pattern = platform::Random::next(2) + (stage - 3);
     } else if (stage <= 9) {
-        pattern = platform::Random::next(2) + 4;
+        pattern = platform::Random::next(2) + Pattern::EmittersAndStreams;
     }
 }
 
@@ -97,7 +99,7 @@ void Boss::waitStep() {
 }
 
 void Boss::startFight() {
-    state = 2;
+    state = Fighting;
     hpMax = kFullHp;
     hp = kFullHp;
     waitCount = 0;

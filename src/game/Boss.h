@@ -5,6 +5,12 @@
 // The one enemy: flies home, waits, fights a stage of 2000 HP, and starts over.
 class Boss : public Task {
 public:
+    // What getState() gives: the boss flies home and waits, or fights.
+    enum State : int {
+        Waiting = 1,
+        Fighting = 2,
+    };
+
     Boss(float x, float y);
 
     bool update() override;
@@ -36,7 +42,7 @@ private:
     float y;
     int w = 0;
     int h = 0;
-    int state = 1;
+    int state = Waiting;
     int stage = 0;
     int pattern = 0;
     int hpMax = 0;

@@ -2,15 +2,14 @@
 
 #include <cmath>
 
+#include "app/Pi.h"
+#include "app/ScreenSize.h"
 #include "platform/video/Graphics.h"
 #include "resource/ImageBullet.h"
 
 using platform::Graphics;
 
 namespace {
-constexpr float kPi = 3.1415927f;
-constexpr int kScreenWidth = 1280;
-constexpr int kScreenHeight = 960;
 // A bullet survives anywhere during its first 59 updates.
 constexpr int kGraceUpdates = 60;
 }  // namespace

@@ -2,16 +2,16 @@
 
 #include "app/Pad.h"
 #include "app/PadInput.h"
+#include "app/Pi.h"
 #include "game/EnemyManager.h"
 #include "game/Player.h"
 #include "music/MusicManager.h"
 #include "pattern/Pattern.h"
+#include "resource/ImageBullet.h"
 
 namespace {
-constexpr float kPi = 3.1415927f;
 constexpr int kVolleyPeriod = 3;
 constexpr int kShotSpeed = 20;
-constexpr int kShotType = 0;
 
 struct Offset {
     int x;
@@ -28,7 +28,7 @@ void fireVolley(const Player& player, Shot& shot, const Offset (&offsets)[4]) {
     for (const Offset& offset : offsets)
         shot.getBullets().emplace_back(player.getX() + static_cast<float>(offset.x),
                                        player.getY() + static_cast<float>(offset.y), up,
-                                       static_cast<float>(kShotSpeed), kShotType, 0, 0);
+                                       static_cast<float>(kShotSpeed), ImageBullet::Small, 0, 0);
 }
 }  // namespace
 
@@ -53,7 +53,7 @@ bool BulletManager::updateShots(EnemyManager& enemies, const Player& player,
     }
     playerShot->update();
 
-    if (enemies.getBoss()->getState() == 2) {
+    if (enemies.getBoss()->getState() == Boss::Fighting) {
         Pattern().fire(&enemies, player, enemyShot.get(), music);
         enemyShot->update();
         enemyShot->drawInfo();

@@ -1,6 +1,9 @@
 #include "game/EnemyManager.h"
 
-EnemyManager::EnemyManager() : boss(std::make_shared<Boss>(static_cast<float>(640), -100.0f)) {}
+#include "app/ScreenSize.h"
+
+EnemyManager::EnemyManager()
+    : boss(std::make_shared<Boss>(static_cast<float>(kScreenWidth / 2), -100.0f)) {}
 
 bool EnemyManager::update() {
     boss->update();

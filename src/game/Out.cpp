@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "app/Pi.h"
 #include "game/Bullet.h"
 #include "game/BulletManager.h"
 #include "game/EnemyManager.h"
 #include "game/Player.h"
 
 namespace {
-constexpr float kPi = 3.1415927f;
 constexpr float kRangeScale = 0.71f;
 
 float squaredDistance(float x, float y, float tx, float ty) {

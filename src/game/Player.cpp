@@ -48,7 +48,7 @@ void Player::updateEntering() {
     const int directions = directionsHeld();
     if (count == 0 && entering == 1) {
         // First update after a hit: back at the bottom centre of the field.
-        x = 640.0f;
+        x = kScreenWidth / 2;
         y = kFieldBottom;
         invincible += 1;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ScreenSize.h"
 #include "game/Task.h"
 
 // The character the user steers inside the play field (40..1240, 40..920).
@@ -27,7 +28,7 @@ private:
     void move();
     void animate();
 
-    float x = 640.0f;
+    float x = kScreenWidth / 2;
     float y = 768.0f;
     int entering = 0;
     int life = 2;

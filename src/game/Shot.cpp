@@ -2,11 +2,11 @@
 
 #include "platform/text/Text.h"
 #include "platform/video/Graphics.h"
+#include "resource/ImageBullet.h"
 
 namespace {
 constexpr int kLevelPeriod = 100;
 constexpr int kCrowdedCount = 200;
-constexpr int kHeavyType = 10;  // tama counts twice
 }  // namespace
 
 bool Shot::update() {
@@ -15,7 +15,8 @@ bool Shot::update() {
     int created = 0;
     for (auto it = bullets.begin(); it != bullets.end();) {
         if (it->update()) {
-            if (it->getCount() == 1) created += it->getType() == kHeavyType ? 2 : 1;
+            if (it->getCount() == 1)
+                created += it->getType() == ImageBullet::Tama ? 2 : 1;  // heavy: counts twice
             ++it;
         } else {
             it = bullets.erase(it);

@@ -1,12 +1,8 @@
 #include "music/MusicManager.h"
 
+#include "app/GameState.h"
 #include "game/EnemyManager.h"
 #include "music/Music.h"
-
-namespace {
-constexpr int kFighting = 2;
-constexpr int kLeaving = 2;
-}  // namespace
 
 MusicManager::MusicManager(Parameter parameter) : musicNum(parameter.get("MusicNum")) {
     // Decoded while the boss flies in; the first fighting frame waits for the rest.
@@ -17,17 +13,17 @@ MusicManager::MusicManager(Parameter parameter) : musicNum(parameter.get("MusicN
 bool MusicManager::update(EnemyManager* enemies) {
     // Started once per game, in the boss's first fighting frame; looped from then on. Only
     // this frame may wait for the decoding, so every run plays the same frames.
-    if (enemies->getBoss()->getState() == kFighting && playCount == 0) {
+    if (enemies->getBoss()->getState() == Boss::Fighting && playCount == 0) {
         Music::getInstance().play(musicNum);
         playCount += 1;
     }
-    if (enemies->getBoss()->getState() == kFighting) soundWave->update();
+    if (enemies->getBoss()->getState() == Boss::Fighting) soundWave->update();
     return true;
 }
 
 void MusicManager::draw() { soundWave->draw(); }
 
 bool MusicManager::stop(int gameState) {
-    if (gameState == kLeaving) Music::getInstance().stop(musicNum);
+    if (gameState == Leaving) Music::getInstance().stop(musicNum);
     return true;
 }

@@ -21,7 +21,7 @@ public:
     bool update(EnemyManager* enemies);
     void draw() override;
 
-    // Stops the track when `gameState` is 2 (the scene is being left).
+    // Stops the track when `gameState` is Leaving.
     bool stop(int gameState);
 
     std::shared_ptr<SoundWave> getSoundWave() const { return soundWave; }

@@ -17,6 +17,27 @@ public:
     static constexpr int BAND_RISE_BASE[BAND_COUNT] = {15, 15, 15, 15, 15};
     static constexpr int ROUTINE_COUNT = 10;
 
+    // The routines of the table by number; the boss picks one for each stage. Numbers 7 to
+    // 9 are free slots that fire nothing.
+    enum RoutineNumber : int {
+        AimedRings = 0,
+        SineFans = 1,
+        HalfCircleFans = 2,
+        ScatteredShots = 3,
+        EmittersAndStreams = 4,
+        SwingingShots = 5,
+        ProximityBursts = 6,
+    };
+
+    // What a boss bullet is to the routine that made it, by its tag; nothing else reads
+    // tags. The emitters of EmittersAndStreams are tagged with their band, 0 to 4.
+    enum Tag : int {
+        Ordinary = 0,   // and the heavy shot of ProximityBursts, which bursts
+        Fragment = 1,   // ProximityBursts: a piece of a burst heavy shot
+        Launcher = 10,  // EmittersAndStreams: sends a stream from a stopped emitter
+        Stream = 11,    // EmittersAndStreams: a bullet of that stream
+    };
+
     static constexpr int bandFirst(int band) { return BAND_SIZE * band; }
     static constexpr int bandLast(int band) { return BAND_SIZE * band + BAND_SIZE - 1; }
 
@@ -37,8 +58,6 @@ public:
     float distanceToPlayer(const Bullet& bullet, const Player& player) const;
 
 private:
-    static constexpr float PI = 3.1415927f;
-
     // Appends a new bullet to the group; `source` is the band whose burst caused it, or
     // BandTally::UNBANDED, for the simulator's figures only.
     static void create(Shot* enemyShot, int source, float x, float y, float angle, float speed,

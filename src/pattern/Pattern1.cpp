@@ -1,7 +1,9 @@
 #include <cmath>
 
+#include "app/Pi.h"
 #include "game/EnemyManager.h"
 #include "pattern/Pattern.h"
+#include "resource/ImageBullet.h"
 
 // Seven-way sine fans: low bands narrow and fast, high bands wide and slow.
 void Pattern::pattern1(EnemyManager* enemies, const Player& player, Shot* enemyShot,
@@ -16,8 +18,9 @@ void Pattern::pattern1(EnemyManager* enemies, const Player& player, Shot* enemyS
         const float aim = aimFromBoss(enemies, player);
         for (int j = -3; j <= 3; ++j) {
             const float offset =
-                2 * PI * std::sin((2 * PI / fans[k].divisor) * static_cast<float>(j));
-            create(enemyShot, k, boss->getX(), boss->getY(), aim + offset, fans[k].speed, 0, k, 0);
+                2 * kPi * std::sin((2 * kPi / fans[k].divisor) * static_cast<float>(j));
+            create(enemyShot, k, boss->getX(), boss->getY(), aim + offset, fans[k].speed,
+                   ImageBullet::Small, k, Ordinary);
         }
     }
 }

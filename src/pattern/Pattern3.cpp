@@ -1,5 +1,7 @@
+#include "app/Pi.h"
 #include "game/EnemyManager.h"
 #include "pattern/Pattern.h"
+#include "resource/ImageBullet.h"
 
 // Scattered single shots, anywhere within 90 degrees of the aim; low bands fly fastest.
 void Pattern::pattern3(EnemyManager* enemies, const Player& player, Shot* enemyShot,
@@ -8,7 +10,7 @@ void Pattern::pattern3(EnemyManager* enemies, const Player& player, Shot* enemyS
     for (int k = 0; k < BAND_COUNT; ++k) {
         if (!bandFires(k, *enemyShot, music)) continue;
         const float aim = aimFromBoss(enemies, player);
-        create(enemyShot, k, boss->getX(), boss->getY(), aim + randomSpread(PI / 2),
-               static_cast<float>(5 - k), 1, k, 0);
+        create(enemyShot, k, boss->getX(), boss->getY(), aim + randomSpread(kPi / 2),
+               static_cast<float>(5 - k), ImageBullet::Barrier, k, Ordinary);
     }
 }

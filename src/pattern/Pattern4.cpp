@@ -1,11 +1,11 @@
+#include "app/Pi.h"
 #include "game/EnemyManager.h"
 #include "game/Shot.h"
 #include "pattern/BandTally.h"
 #include "pattern/Pattern.h"
+#include "resource/ImageBullet.h"
 
 namespace {
-constexpr int kLauncher = 10;
-constexpr int kStream = 11;
 constexpr int kBrakePeriod = 30;
 constexpr int kLauncherLife = 20;
 }  // namespace
@@ -19,17 +19,18 @@ void Pattern::pattern4(EnemyManager* enemies, const Player& player, Shot* enemyS
     Shot::BulletList& bullets = enemyShot->getBullets();
 
     if (frame == 0) {
+        // One a radian apart, the middle band's straight down; each band's emitter has the
+        // band as its colour and its tag.
         const auto boss = enemies->getBoss();
-        for (int b = -2; b <= 2; ++b)
+        for (int band = 0; band < BAND_COUNT; ++band)
             create(enemyShot, BandTally::UNBANDED, boss->getX(), boss->getY(),
-                   PI / 2 + static_cast<float>(b), 4.5f, 0, b + 2, b + 2);
+                   kPi / 2 + static_cast<float>(band - 2), 4.5f, ImageBullet::Small, band, band);
     }
 
     // Includes the first frame, so the emitters fly at 4 from their first move.
     if (frame % kBrakePeriod == 0)
         for (Bullet& bullet : bullets)
-            if (bullet.getTag() != kLauncher && bullet.getTag() != kStream &&
-                bullet.getSpeed() >= 0)
+            if (bullet.getTag() != Launcher && bullet.getTag() != Stream && bullet.getSpeed() >= 0)
                 bullet.setSpeed(static_cast<int>(bullet.getSpeed() - 0.5f));
 
     for (int k = 0; k < BAND_COUNT; ++k) {
@@ -37,24 +38,25 @@ void Pattern::pattern4(EnemyManager* enemies, const Player& player, Shot* enemyS
         for (const Bullet& emitter : bullets) {
             if (emitter.getTag() != k || emitter.getSpeed() != 0) continue;
             create(enemyShot, k, emitter.getX(), emitter.getY(), aimFromBullet(emitter, player), 0,
-                   0, k, kLauncher);
+                   ImageBullet::Small, k, Launcher);
             break;
         }
     }
 
     // Bullets appended here are visited too; they are streams, which this pass leaves alone.
     for (auto it = bullets.begin(); it != bullets.end();) {
-        if (it->getTag() != kLauncher) {
+        if (it->getTag() != Launcher) {
             ++it;
         } else if (it->getCount() >= kLauncherLife) {
             it = bullets.erase(it);
         } else {
-            create(enemyShot, it->getColor(), it->getX(), it->getY(), it->getAngle(), 6, 0,
-                   it->getColor(), kStream);
+            const int band = it->getColor();  // a launcher has its band's colour
+            create(enemyShot, band, it->getX(), it->getY(), it->getAngle(), 6, ImageBullet::Small,
+                   band, Stream);
             ++it;
         }
     }
 
     for (Bullet& bullet : bullets)
-        if (bullet.getTag() == kStream) bullet.setAdditive();
+        if (bullet.getTag() == Stream) bullet.setAdditive();
 }

@@ -1,8 +1,10 @@
 #include <cmath>
 
+#include "app/Pi.h"
 #include "game/EnemyManager.h"
 #include "game/Shot.h"
 #include "pattern/Pattern.h"
+#include "resource/ImageBullet.h"
 
 // Swinging single shots: each band's aim sways up to a radian either side, with its own
 // period in frames of the group's life.
@@ -15,6 +17,6 @@ void Pattern::pattern5(EnemyManager* enemies, const Player& player, Shot* enemyS
         if (!bandFires(k, *enemyShot, music)) continue;
         const float aim = aimFromBoss(enemies, player);
         create(enemyShot, k, boss->getX(), boss->getY(),
-               aim + std::sin((2 * PI / periods[k]) * frame), 3, 0, k, 0);
+               aim + std::sin((2 * kPi / periods[k]) * frame), 3, ImageBullet::Small, k, Ordinary);
     }
 }

@@ -1,10 +1,10 @@
+#include "app/Pi.h"
 #include "game/EnemyManager.h"
 #include "game/Shot.h"
 #include "pattern/Pattern.h"
+#include "resource/ImageBullet.h"
 
 namespace {
-constexpr int kHeavy = 0;
-constexpr int kFragment = 1;
 constexpr float kBurstDistance = 200;
 }  // namespace
 
@@ -17,20 +17,21 @@ void Pattern::pattern6(EnemyManager* enemies, const Player& player, Shot* enemyS
         if (!bandFires(k, *enemyShot, music)) continue;
         const float aim = aimFromBoss(enemies, player);
         create(enemyShot, k, boss->getX(), boss->getY(),
-               aim + randomSpread(k == 0 ? PI / 4 : PI / 2), 3, 10, k, kHeavy);
+               aim + randomSpread(k == 0 ? kPi / 4 : kPi / 2), 3, ImageBullet::Tama, k, Ordinary);
     }
 
     // Fragments appended here are visited too, but they never burst.
     Shot::BulletList& bullets = enemyShot->getBullets();
     for (auto it = bullets.begin(); it != bullets.end();) {
-        if (it->getTag() != kHeavy || !(distanceToPlayer(*it, player) < kBurstDistance)) {
+        if (it->getTag() != Ordinary || !(distanceToPlayer(*it, player) < kBurstDistance)) {
             ++it;
             continue;
         }
         const float aim = aimFromBoss(enemies, player);
+        const int band = it->getColor();  // a heavy shot has its band's colour
         for (int n = 0; n < 6; ++n)
-            create(enemyShot, it->getColor(), it->getX(), it->getY(),
-                   aim + static_cast<float>(n) * (2 * PI / 6), 2, 0, 0, kFragment);
+            create(enemyShot, band, it->getX(), it->getY(),
+                   aim + static_cast<float>(n) * (2 * kPi / 6), 2, ImageBullet::Small, 0, Fragment);
         it = bullets.erase(it);
     }
 }

@@ -14,6 +14,27 @@ public:
     static constexpr unsigned kTypeCount = 17;
     static constexpr unsigned kColorCount = 8;
 
+    // The types by picture, in the order of their sheets.
+    enum Type : int {
+        Small = 0,
+        Barrier = 1,
+        SparkSmall = 2,
+        Kome = 3,
+        Umaibo = 4,
+        SparkBig = 5,
+        Kodama = 6,
+        Yosei = 7,
+        Ring = 8,
+        Ame = 9,
+        Tama = 10,
+        Odama = 11,
+        Laser = 12,
+        Ofuda = 13,
+        Star = 14,
+        Rain = 15,
+        Rainbow = 16,
+    };
+
     // Out of range ends the program; unsigned, so negatives fail the same test.
     int get(unsigned type, unsigned color) const;
     const wh_t& getSize(unsigned type) const;

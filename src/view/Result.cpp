@@ -4,6 +4,7 @@
 
 #include "app/Pad.h"
 #include "app/PadInput.h"
+#include "app/Pi.h"
 #include "app/ScreenSize.h"
 #include "game/Boss.h"
 #include "game/EnemyManager.h"
@@ -23,8 +24,8 @@ constexpr char kStageFormat[] = "到達ステージは Lv%d です";
 constexpr char kPrompt[] = "Zキーを押すとタイトルに戻ります";
 }  // namespace
 
-bool Result::update(GameScene::State& state) {
-    if (Pad::getInstance().get(Fire) == 1) state = GameScene::Leaving;
+bool Result::update(GameState& state) {
+    if (Pad::getInstance().get(Fire) == 1) state = Leaving;
     ++count;
     return true;
 }
@@ -32,12 +33,11 @@ bool Result::update(GameScene::State& state) {
 int Result::getCenterX(const std::string& text) { return kScreenWidth / 2 - Text::width(text) / 2; }
 
 int Result::promptAlpha(int count) {
-    return static_cast<int>(128.0f +
-                            128.0f * std::sin(3.1415927f * static_cast<float>(count) / 40.0f));
+    return static_cast<int>(128.0f + 128.0f * std::sin(kPi * static_cast<float>(count) / 40.0f));
 }
 
 std::string Result::praise(int stage, int life) {
-    if (stage != GameScene::kStageCount) return "";
+    if (stage != kStageCount) return "";
     return life == kFullLives ? "PERFECT！" : "CONGRATULATIONS！";
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/GameScene.h"
+#include "app/GameState.h"
 #include "game/Task.h"
 
 class EnemyManager;
@@ -17,7 +17,7 @@ public:
     void draw() override {}
 
     // Once per result frame, before draw: Fire pressed in this frame sends `state` to Leaving.
-    bool update(GameScene::State& state);
+    bool update(GameState& state);
     void draw(const EnemyManager& enemyManager, const Player& player) const;
 
     int getCount() const { return count; }

@@ -6,7 +6,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 from PIL import Image, ImageChops, ImageStat
 
@@ -22,6 +21,14 @@ def check(condition, message):
         failures.append(message)
 
 
+TITLE = Image.open(os.path.join(SOURCE_DIR, "dat/image/board/title.png")).convert("RGB")
+TITLE_AREA = (200, 100, 1080, 860)
+
+
+def title_drift(shot):
+    return max(ImageStat.Stat(ImageChops.difference(shot.crop(TITLE_AREA), TITLE.crop(TITLE_AREA))).mean)
+
+
 def run_installed(prefix, home, workdir, xserver):
     env = dict(xserver.env, HOME=home)
     env.pop("XDG_DATA_HOME", None)
@@ -29,10 +36,9 @@ def run_installed(prefix, home, workdir, xserver):
         game = subprocess.Popen([os.path.join(prefix, "bin/kestrava")], cwd=workdir, env=env, stderr=errors)
         try:
             window = xserver.find_window(game)
-            time.sleep(2)
-            shot = xserver.screenshot(window)
+            shot, _ = xserver.wait_for_picture(window, lambda shot: title_drift(shot) < 6, frames=600)
             game.send_signal(signal.SIGTERM)
-            code = game.wait(10)
+            code = game.wait(120)
         finally:
             if game.poll() is None:
                 game.kill()
@@ -60,9 +66,7 @@ with tempfile.TemporaryDirectory() as scratch:
 
     with Xserver() as xserver:
         shot, code, errors = run_installed(prefix, home, workdir, xserver)
-    title = Image.open(os.path.join(SOURCE_DIR, "dat/image/board/title.png")).convert("RGB")
-    area = (200, 100, 1080, 860)
-    drift = max(ImageStat.Stat(ImageChops.difference(shot.crop(area), title.crop(area))).mean)
+    drift = title_drift(shot)
     check(drift < 6, f"the installed game shows its title picture from another folder (difference {drift:.1f})")
     check("cannot load picture" not in errors.lower(), f"every picture loads: {errors.strip()!r}")
     check(code == 0, f"SIGTERM ends it with 0 (got {code})")

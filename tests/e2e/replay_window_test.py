@@ -10,11 +10,10 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
-from PIL import ImageStat
+from PIL import Image, ImageChops, ImageStat
 
-from xvfb import Xserver
+from xvfb import FrameCounter, Xserver
 
 GAME, SIM, SOURCE_DIR = sys.argv[1], sys.argv[2], sys.argv[3]
 SCREENSHOT_DIR = sys.argv[4] if len(sys.argv) > 4 else None
@@ -39,6 +38,25 @@ def shows_result(shot):
     return band < 60 and bright_pixels(shot, (540, 380, 740, 414)) > 100
 
 
+TITLE = Image.open(os.path.join(SOURCE_DIR, "dat/image/board/title.png")).convert("RGB")
+
+
+def shows_title(shot):
+    """The title picture: the pictures are loaded and the frames run."""
+    box = (200, 100, 1080, 860)
+    return shot.size == TITLE.size and max(ImageStat.Stat(ImageChops.difference(shot.crop(box), TITLE.crop(box))).mean) < 6
+
+
+def shows_list(shot):
+    """The music select's heading."""
+    return bright_pixels(shot, (100, 100, 200, 118)) > 40
+
+
+def record_shown(shot):
+    """Something lit at the end of row 2, where its record goes."""
+    return bright_pixels(shot, (650, 210, 745, 226)) > 20
+
+
 class Window:
     def __init__(self, xserver, args, env):
         self.x = xserver
@@ -47,31 +65,30 @@ class Window:
         self.process = subprocess.Popen([GAME, *args], cwd=SOURCE_DIR, env=dict(xserver.env, **env),
                                         stdout=self.log, stderr=self.err)
         self.window = xserver.find_window(self.process)
+        self.frames = FrameCounter(xserver, self.window)
 
     def output(self, stream=None):
         stream = stream or self.log
         stream.seek(0)
         return stream.read()
 
-    def press(self, key, hold=0.6):
-        # Held long enough for a frame to see it on a busy machine.
+    def press(self, key):
+        # Held, then released, each across a few frames: the game reads the keyboard once a frame.
         subprocess.run(["xdotool", "windowfocus", "--sync", str(self.window)], env=self.x.env)
         subprocess.run(["xdotool", "keydown", key], env=self.x.env, check=True)
-        time.sleep(hold)
+        self.frames.wait(4)
         subprocess.run(["xdotool", "keyup", key], env=self.x.env, check=True)
-        time.sleep(hold)
+        self.frames.wait(4)
 
     def screenshot(self):
         return self.x.screenshot(self.window)
 
-    def wait_for(self, condition, timeout):
-        deadline = time.time() + timeout
-        while time.time() < deadline and self.process.poll() is None:
-            shot = self.screenshot()
-            if condition(shot):
-                return shot
-            time.sleep(0.3)
-        return None
+    def wait_for(self, condition, frames):
+        """The first screenshot `condition` holds for within `frames` frames drawn, or None."""
+        if self.process.poll() is not None:
+            return None
+        shot, found = self.x.wait_for_picture(self.window, condition, frames)
+        return shot if found else None
 
     def exit_code(self, timeout=30):
         try:
@@ -97,15 +114,17 @@ def main():
         print("-- a game in the window, its replay and its record kept", flush=True)
         game = Window(xserver, [], env)
         try:
-            time.sleep(1)
+            check(game.wait_for(shows_title, 600) is not None, "the title shows")
             game.press("z")  # the title
+            check(game.wait_for(shows_list, 600) is not None, "the music select shows")
             game.press("Down")
             game.press("Down")
             game.press("z")  # row 2
-            # The replay is written as the result shows; a busy machine draws few frames.
-            deadline = time.time() + 300
-            while time.time() < deadline and not glob.glob(os.path.join(replays, "*.kreplay")):
-                time.sleep(0.5)
+            # Every life lost in the first stage, counted in frames, not seconds; the replay is
+            # written as the result shows.
+            result = game.wait_for(lambda shot: shows_result(shot) and glob.glob(os.path.join(replays, "*.kreplay")),
+                                   20000)
+            check(result is not None, "the result box shows")
             kept = glob.glob(os.path.join(replays, "*.kreplay"))
             check(len(kept) == 1, f"the finished game's replay is kept ({kept})")
             if not kept:
@@ -115,8 +134,6 @@ def main():
             print(f"the replay takes {os.path.getsize(replay)} bytes", flush=True)
             check(re.fullmatch(r"\d{4}-\d\d-\d\d \d\d-\d\d-\d\d 03 Overdrive Bloom \[record\]\.kreplay", name)
                   is not None, f"it is named by date, time and track, and set the track's record: {name!r}")
-            result = game.wait_for(shows_result, 60)
-            check(result is not None, "the result box shows")
             with open(os.path.join(data, "kestrava", "records.txt")) as records:
                 lines = [line for line in records.read().splitlines() if line and not line.startswith("#")]
             check(len(lines) == 1 and lines[0].endswith("\t" + TRACK), f"the track has its record: {lines}")
@@ -124,8 +141,7 @@ def main():
 
             game.press("z")  # back to the title
             game.press("z")  # the music select
-            time.sleep(1)
-            select = game.screenshot()
+            select = game.wait_for(lambda shot: shows_list(shot) and record_shown(shot), 600) or game.screenshot()
             record_at = [bright_pixels(select, (650, 150 + 30 * row, 745, 166 + 30 * row)) for row in range(4)]
             check(record_at[2] > 20 and record_at[0] == record_at[1] == record_at[3] == 0,
                   f"the record shows at the end of the track's row only (lit pixels per row: {record_at})")
@@ -153,7 +169,7 @@ def main():
         print("-- the same game again, in the window", flush=True)
         again = Window(xserver, ["--replay", replay], env)
         try:
-            result = again.wait_for(shows_result, 300)
+            result = again.wait_for(shows_result, 20000)
             check(result is not None, "the replay in the window reaches the result screen")
             code = again.exit_code(60)
             check(code == 0, f"and returns to the shell with 0 (got {code})")

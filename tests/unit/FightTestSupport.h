@@ -39,8 +39,8 @@ protected:
 
     // Runs the boss until its fight starts.
     static void updateUntilFighting(Boss& boss) {
-        for (int i = 0; i < 1000 && boss.getState() != 2; ++i) boss.update();
-        ASSERT_EQ(boss.getState(), 2);
+        for (int i = 0; i < 1000 && boss.getState() != Boss::Fighting; ++i) boss.update();
+        ASSERT_EQ(boss.getState(), Boss::Fighting);
     }
     // Takes every HP the boss has left, as touching shots do.
     static void beat(Boss& boss) {

@@ -62,7 +62,9 @@ public:
         for (int i = 0; i < fightFrames && game(); ++i) frame();
         return game() != nullptr;
     }
-    bool fighting() const { return game()->getEnemyManager()->getBoss()->getState() == 2; }
+    bool fighting() const {
+        return game()->getEnemyManager()->getBoss()->getState() == Boss::Fighting;
+    }
 
     std::optional<Looper> looper;
     std::function<void()> beforeLoop;  // after the message pump, as a device's state is read

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/ScreenSize.h"
 #include "game/Boss.h"
 #include "game/BulletManager.h"
 #include "game/EnemyManager.h"
@@ -23,7 +24,7 @@ inline void beatBoss(EnemyManager& enemies, int times) {
     auto boss = enemies.getBoss();
     while (boss->getStage() < times) {
         enemies.update();
-        if (boss->getState() == 2)
+        if (boss->getState() == Boss::Fighting)
             while (boss->getHp() > 0) boss->damage();
     }
 }
@@ -35,7 +36,7 @@ inline void aimBulletAtPlayer(BulletManager& bullets, const Player& player) {
 }
 
 // Leftmost and rightmost x of the pixels in [left, right) x [top, bottom) whose colour
-// `lit` accepts; {-1, -1} when there are none. `pixels` is a 1280-wide screen read back.
+// `lit` accepts; {-1, -1} when there are none. `pixels` is a screen read back.
 struct Box {
     int left, top, right, bottom;
 };
@@ -44,7 +45,7 @@ inline std::pair<int, int> litSpan(const std::vector<std::uint32_t>& pixels, Box
     int left = -1, right = -1;
     for (int y = box.top; y < box.bottom; ++y)
         for (int x = box.left; x < box.right; ++x)
-            if (lit(pixels[static_cast<std::size_t>(y) * 1280 + x] & 0xFFFFFF)) {
+            if (lit(pixels[static_cast<std::size_t>(y) * kScreenWidth + x] & 0xFFFFFF)) {
                 if (left < 0 || x < left) left = x;
                 if (x > right) right = x;
             }

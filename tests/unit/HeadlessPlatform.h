@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ScreenSize.h"
 #include "platform/text/ScreenLog.h"
 #include "platform/text/Text.h"
 #include "platform/video/Graphics.h"
@@ -19,15 +20,15 @@ inline bool ensureHeadlessPlatform() {
     using platform::Window;
     if (Window::isInitialized()) return Window::isHeadless();
     Window::setHeadless(true);
-    Window::setScreenMode(1280, 960, 32, 60);
+    Window::setScreenMode(kScreenWidth, kScreenHeight, 32, 60);
     return Window::initialize() == 0;
 }
 
 // A test on the headless platform, starting from default drawing state and a black screen.
 class HeadlessPlatformTest : public ::testing::Test {
 protected:
-    static constexpr int kWidth = 1280;
-    static constexpr int kHeight = 960;
+    static constexpr int kWidth = kScreenWidth;
+    static constexpr int kHeight = kScreenHeight;
 
     void SetUp() override {
         ASSERT_TRUE(ensureHeadlessPlatform());
@@ -65,9 +66,9 @@ protected:
     }
 };
 
-// Colour, without alpha, of pixel (x, y) of a 1280-wide screen read back.
+// Colour, without alpha, of pixel (x, y) of a screen read back.
 inline std::uint32_t rgbAt(const std::vector<std::uint32_t>& pixels, int x, int y) {
-    return pixels[static_cast<std::size_t>(y) * 1280 + x] & 0xFFFFFF;
+    return pixels[static_cast<std::size_t>(y) * kScreenWidth + x] & 0xFFFFFF;
 }
 
 // Channels of a 0xAARRGGBB pixel.

@@ -9,6 +9,7 @@
 
 #include "FightTestSupport.h"
 #include "app/Parameter.h"
+#include "app/Pi.h"
 #include "game/Player.h"
 #include "game/Shot.h"
 #include "music/MusicManager.h"
@@ -21,7 +22,6 @@
 // counter 0, and a tone that grows louder window by window rises its entries once per step.
 class PatternTest : public FightTest {
 protected:
-    static constexpr float kPi = 3.1415927f;
     static constexpr int kWindow = SoundWave::SPECTRUM_SIZE;
     static constexpr int kMaxRises = 16;
     // A bin in the middle of each band (entries 2b and 2b+1).

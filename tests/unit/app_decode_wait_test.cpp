@@ -133,14 +133,14 @@ TEST_F(DecodeWaitTest, ASlowDecodeWaitsOnlyInTheFirstFightingFrameAndPlaysTheSam
         600,
         [&](int n, const GameScene& scene) {
             if (n != kFirstFightingFrame) return;
-            EXPECT_EQ(scene.getEnemyManager()->getBoss()->getState(), 1);
+            EXPECT_EQ(scene.getEnemyManager()->getBoss()->getState(), Boss::Waiting);
             opener = std::thread([gate] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
                 gate->open();
             });
         },
         [](int n, const GameScene& scene) {
-            const bool fighting = scene.getEnemyManager()->getBoss()->getState() == 2;
+            const bool fighting = scene.getEnemyManager()->getBoss()->getState() == Boss::Fighting;
             EXPECT_EQ(fighting, n >= kFirstFightingFrame) << "frame " << n;
             // Had any earlier frame waited, the gate would have let the decoding through.
             EXPECT_EQ(Music::getInstance().isLoading(), !fighting) << "frame " << n;

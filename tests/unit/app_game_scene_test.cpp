@@ -27,8 +27,6 @@ using namespace platform;
 
 namespace {
 
-constexpr int kFighting = 2;
-
 class GameSceneTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,7 +66,7 @@ protected:
         const int target = player->getLife() - lives;
         while (player->getLife() > target) {
             // A boss that does not fight has its bullets dropped before they could hit.
-            if (scene->getEnemyManager()->getBoss()->getState() == kFighting &&
+            if (scene->getEnemyManager()->getBoss()->getState() == Boss::Fighting &&
                 player->getInvincible() == 0)
                 aimBulletAtPlayer(*scene->getBulletManager(), *player);
             frame();
@@ -86,8 +84,8 @@ TEST_F(GameSceneLogicTest, BothEndConditionsInOneFrameMakeOneChangeAndTheResultS
     auto player = scene->getPlayer();
     takeLives(2);
     // Nine stages, their HP taken between frames.
-    while (boss->getStage() < 9 || boss->getState() != kFighting) {
-        if (boss->getState() == kFighting)
+    while (boss->getStage() < 9 || boss->getState() != Boss::Fighting) {
+        if (boss->getState() == Boss::Fighting)
             while (boss->getHp() > 0) boss->damage();
         frame();
     }
@@ -221,7 +219,7 @@ protected:
     void expectFreshTitleAfter(const std::vector<std::uint32_t>& confirmFrame) {
         // Only the frame-rate text, top left, may show in the frame of the press.
         int lit = 0;
-        for (std::size_t i = 40 * 1280; i < confirmFrame.size(); ++i)
+        for (std::size_t i = 40 * kScreenWidth; i < confirmFrame.size(); ++i)
             lit += (confirmFrame[i] & 0xFFFFFF) != 0;
         EXPECT_EQ(lit, 0) << "the frame of the press is empty";
         const int sound = Music::getInstance().getSoundHandle();
@@ -233,7 +231,8 @@ protected:
         EXPECT_EQ(title->getCounter(), 0);
         auto pixels = screen();
         lit = 0;
-        for (std::size_t i = 40 * 1280; i < pixels.size(); ++i) lit += (pixels[i] & 0xFFFFFF) != 0;
+        for (std::size_t i = 40 * kScreenWidth; i < pixels.size(); ++i)
+            lit += (pixels[i] & 0xFFFFFF) != 0;
         EXPECT_GT(lit, 100000) << "the title picture is drawn in the next frame";
         // Stopped: the track stays where it was.
         const std::int64_t stoppedAt = Sound::position(sound);
@@ -275,7 +274,9 @@ TEST_F(WholeGameTest, HitsTakingEveryLifeShowTheStageReachedWithoutPraiseThenANe
     auto boss = scene.getEnemyManager()->getBoss();
     auto player = scene.getPlayer();
     playWhile(
-        [&] { return dodgeAll(scene) && (boss->getStage() < 2 || boss->getState() != kFighting); },
+        [&] {
+            return dodgeAll(scene) && (boss->getStage() < 2 || boss->getState() != Boss::Fighting);
+        },
         kLongestGameFrames);
     ASSERT_EQ(boss->getStage(), 2);
     // Bullets put onto the player in the boss's group, as a pattern would fire them.
@@ -295,7 +296,8 @@ TEST_F(WholeGameTest, HitsTakingEveryLifeShowTheStageReachedWithoutPraiseThenANe
     auto line = litSpan(pixels, {341, 480, 939, 512}, isBrightGrey);
     EXPECT_NEAR(line.first, lineLeft, 4);
     EXPECT_NEAR(line.second, lineLeft + Text::width("到達ステージは Lv2 です"), 4);
-    EXPECT_EQ(litSpan(pixels, {0, 0, 1280, 960}, isYellow).first, -1) << "no praise";
+    EXPECT_EQ(litSpan(pixels, {0, 0, kScreenWidth, kScreenHeight}, isYellow).first, -1)
+        << "no praise";
     expectFreshTitleAfter(confirmResult());
 
     // Nothing of the last game survives into the next.
@@ -303,6 +305,6 @@ TEST_F(WholeGameTest, HitsTakingEveryLifeShowTheStageReachedWithoutPraiseThenANe
     EXPECT_EQ(next.getState(), GameScene::Playing);
     EXPECT_EQ(next.getPlayer()->getLife(), 2);
     EXPECT_EQ(next.getEnemyManager()->getBoss()->getStage(), 0);
-    EXPECT_EQ(next.getEnemyManager()->getBoss()->getState(), 1);
+    EXPECT_EQ(next.getEnemyManager()->getBoss()->getState(), Boss::Waiting);
     EXPECT_TRUE(next.getBulletManager()->getEnemyShot()->getBullets().empty());
 }

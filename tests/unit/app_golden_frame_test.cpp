@@ -35,8 +35,8 @@ using namespace platform;
 // KESTRAVA_UPDATE_GOLDEN=1 writes the references anew from the cpu back end.
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 960;
+constexpr int kWidth = kScreenWidth;
+constexpr int kHeight = kScreenHeight;
 constexpr int kCpuChannelTolerance = 2;
 constexpr double kGpuMeanTolerance = 0.5;
 constexpr int kBullets = 3000;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FightTestSupport.h"
+#include "app/Pi.h"
 
 using namespace platform;
 
@@ -29,7 +30,7 @@ protected:
     }
     // Brightness of the gauge around a point of the ring at `degrees` (clockwise from the right).
     int ringLight(const std::vector<std::uint32_t>& pixels, float degrees) const {
-        const float a = degrees * 3.1415927f / 180.0f;
+        const float a = degrees * kPi / 180.0f;
         const int cx = static_cast<int>(boss.getX() + std::cos(a) * 135.0f);
         const int cy = static_cast<int>(boss.getY() + std::sin(a) * 135.0f);
         int sum = 0;

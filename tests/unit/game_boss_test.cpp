@@ -26,7 +26,7 @@ TEST_F(BossTest, FliesHomeThenWaitsThenFights) {
     EXPECT_EQ(boss.getX(), 640.0f);
     EXPECT_EQ(boss.getY(), -100.0f);
     EXPECT_EQ(boss.getStage(), 0);
-    EXPECT_EQ(boss.getState(), 1);
+    EXPECT_EQ(boss.getState(), Boss::Waiting);
     enemies.update();
     EXPECT_EQ(boss.getY(), -100.0f);  // t = 0
     for (int i = 2; i <= 60; ++i) enemies.update();
@@ -34,10 +34,10 @@ TEST_F(BossTest, FliesHomeThenWaitsThenFights) {
     EXPECT_EQ(boss.getX(), 640.0f);
     EXPECT_NEAR(boss.getY(), 199.917f, 1e-3);
     for (int i = 61; i <= 140; ++i) enemies.update();
-    EXPECT_EQ(boss.getState(), 1);
+    EXPECT_EQ(boss.getState(), Boss::Waiting);
     EXPECT_EQ(boss.getHp(), 0);
     enemies.update();
-    EXPECT_EQ(boss.getState(), 2);
+    EXPECT_EQ(boss.getState(), Boss::Fighting);
     EXPECT_EQ(boss.getHp(), 2000);
     EXPECT_EQ(boss.getHpMax(), 2000);
 }
@@ -52,15 +52,15 @@ TEST_F(BossTest, DefeatStartsTheNextStageOnceFromWhereItStands) {
     const float y = boss.getY();
     boss.update();
     EXPECT_EQ(boss.getStage(), 1);
-    EXPECT_EQ(boss.getState(), 1);
+    EXPECT_EQ(boss.getState(), Boss::Waiting);
     EXPECT_TRUE(boss.isMoving());
     EXPECT_EQ(boss.getX(), x);
     EXPECT_EQ(boss.getY(), y);
     for (int i = 0; i < 139; ++i) boss.update();
     EXPECT_EQ(boss.getStage(), 1);
-    EXPECT_EQ(boss.getState(), 1) << "the wait began with the defeat";
+    EXPECT_EQ(boss.getState(), Boss::Waiting) << "the wait began with the defeat";
     boss.update();
-    EXPECT_EQ(boss.getState(), 2);
+    EXPECT_EQ(boss.getState(), Boss::Fighting);
     EXPECT_EQ(boss.getHp(), 2000);
 }
 

@@ -4,6 +4,7 @@
 
 #include "FightTestSupport.h"
 #include "app/Parameter.h"
+#include "app/Pi.h"
 #include "game/BulletManager.h"
 #include "game/Player.h"
 #include "music/MusicManager.h"
@@ -11,7 +12,6 @@
 using namespace platform;
 
 namespace {
-constexpr float kPi = 3.1415927f;
 
 class BulletManagerTest : public FightTest {
 protected:

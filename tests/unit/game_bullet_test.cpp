@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "FightTestSupport.h"
+#include "app/Pi.h"
 #include "game/Bullet.h"
 
 using platform::Graphics;
 
 namespace {
-constexpr float kPi = 3.1415927f;
 class BulletTest : public FightTest {};
 
 // Updates until the bullet asks to be removed or `limit` updates have passed.

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "FightTestSupport.h"
+#include "app/Pi.h"
 #include "game/BulletManager.h"
 #include "game/Out.h"
 #include "game/Player.h"
 
 namespace {
-constexpr float kPi = 3.1415927f;
 class CollisionTest : public FightTest {
 protected:
     Out judge;
@@ -88,7 +88,7 @@ TEST_F(CollisionTest, OnlyTheFirstTouchingBossBulletCostsALife) {
 TEST_F(CollisionTest, EveryTouchingShotHitsTheBossInAnyState) {
     Boss& boss = *enemies.getBoss();
     for (int i = 0; i < 60; ++i) boss.update();  // home, still waiting
-    ASSERT_EQ(boss.getState(), 1);
+    ASSERT_EQ(boss.getState(), Boss::Waiting);
     const float x = boss.getX();
     const float y = boss.getY();
     playerShots().emplace_back(x, y + 10, -kPi / 2, 20.0f, 0, 0, 1);

@@ -47,7 +47,7 @@ TEST_F(MusicManagerTest, TrackStartsInTheBossesFirstFightingFrameOnly) {
         << "the track decodes from the manager on";
     EXPECT_EQ(music.getMusicNum(), 0);
     Boss& boss = *enemies.getBoss();
-    while (boss.getState() != 2) {
+    while (boss.getState() != Boss::Fighting) {
         music.update(&enemies);
         enemies.update();
     }

@@ -70,7 +70,8 @@ TEST_F(MusicSelectRecordsTest, RecordsShowAtTheRowsRightEndAndMoveNothingElse) {
     const int end = lineEnd();
     for (int index : {0, 2}) {
         const int width = Text::width(scene.rowRecord(index));
-        const auto [left, right] = litSpan(after, row(index, end - width - 8, 1280), isBrightGrey);
+        const auto [left, right] =
+            litSpan(after, row(index, end - width - 8, kScreenWidth), isBrightGrey);
         EXPECT_NEAR(right, end - 1, 2) << "row " << index;
         EXPECT_NEAR(left, end - width, 2) << "row " << index;
     }
@@ -90,5 +91,5 @@ TEST_F(MusicSelectRecordsTest, RecordsShowAtTheRowsRightEndAndMoveNothingElse) {
             ASSERT_EQ(after[i], before[i]) << "at " << x << ", " << y;
         }
     // Row 1 has nothing at its end.
-    EXPECT_EQ(litSpan(after, row(1, 400, 1280), isBrightGrey).first, -1);
+    EXPECT_EQ(litSpan(after, row(1, 400, kScreenWidth), isBrightGrey).first, -1);
 }

@@ -37,7 +37,7 @@ constexpr double kPiD = 3.14159265358979;
 }  // namespace
 
 TEST_F(BurstTest, RingsOfThirtyFromEveryBand) {
-    const Shot shot = allBandsFire(0);
+    const Shot shot = allBandsFire(Pattern::AimedRings);
     const auto bullets = bulletsOf(shot);
     ASSERT_EQ(bullets.size(), 150u);
     for (int k = 0; k < 5; ++k)
@@ -49,7 +49,7 @@ TEST_F(BurstTest, RingsOfThirtyFromEveryBand) {
 
 TEST_F(BurstTest, RingStartsStraightAtAPlayerBelowTheBoss) {
     movePlayer(KeyLeft, 20);
-    const Shot shot = allBandsFire(0);
+    const Shot shot = allBandsFire(Pattern::AimedRings);
     for (int k = 0; k < 5; ++k)
         EXPECT_FLOAT_EQ(bulletsOf(shot)[static_cast<std::size_t>(k * 30)]->getAngle(), kPi / 2);
 }
@@ -64,7 +64,7 @@ TEST_F(BurstTest, SevenWaySineFansWidenAndSlowWithTheBand) {
                 {270, 3, 0.4383},
                 {180, 2.5f, 0.6568},
                 {90, 2, 1.3063}};
-    const Shot shot = allBandsFire(1);
+    const Shot shot = allBandsFire(Pattern::SineFans);
     const auto bullets = bulletsOf(shot);
     ASSERT_EQ(bullets.size(), 35u);
     for (int k = 0; k < 5; ++k) {
@@ -82,7 +82,7 @@ TEST_F(BurstTest, SevenWaySineFansWidenAndSlowWithTheBand) {
 }
 
 TEST_F(BurstTest, HalfCircleFansAndHeavyShots) {
-    const Shot shot = allBandsFire(2);
+    const Shot shot = allBandsFire(Pattern::HalfCircleFans);
     const auto bullets = bulletsOf(shot);
     ASSERT_EQ(bullets.size(), 32u + 16u + 8u + 1u + 1u);
     const struct {
@@ -109,7 +109,7 @@ TEST_F(BurstTest, ScatteredSingleShotsDrawTheirSpread) {
     analyseSilence();
     Shot shot = groupAfter(kLevel15);
     scriptDraws({0, 10000, 5000, 2500, 7500});
-    pattern.run(3, &enemies, player, &shot, music);
+    pattern.run(Pattern::ScatteredShots, &enemies, player, &shot, music);
     EXPECT_EQ(ranges, std::vector<int>(5, 10000));
     const auto bullets = bulletsOf(shot);
     ASSERT_EQ(bullets.size(), 5u);
@@ -136,7 +136,7 @@ TEST_F(BurstTest, SwingingShotsFollowTheGroupsFrameCount) {
     for (const auto& c : cases) {
         Shot shot = groupAfter(c.frame);
         analyseFiringBands({0, 1, 2, 3, 4}, shot.getLevel());
-        pattern.run(5, &enemies, player, &shot, music);
+        pattern.run(Pattern::SwingingShots, &enemies, player, &shot, music);
         const auto bullets = bulletsOf(shot);
         ASSERT_EQ(bullets.size(), 5u) << "frame " << c.frame;
         for (int k = 0; k < 5; ++k)

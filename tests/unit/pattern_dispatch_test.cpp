@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PatternTestSupport.h"
+#include "resource/ImageBullet.h"
 
 using namespace platform;
 
@@ -188,9 +189,10 @@ TEST_F(PatternDispatchTest, StagesSevenToNineKeepTheirRoutineForTheWholeStage) {
         analyseSilence();
         Shot shot = groupAfter(kLevel15);
         pattern.fire(&fight, player, &shot, music);
-        if (shot.getBullets().empty()) return 4;
+        if (shot.getBullets().empty()) return Pattern::EmittersAndStreams;
         EXPECT_EQ(shot.getBullets().size(), 5u);
-        return shot.getBullets().front().getType() == 10 ? 6 : 5;
+        return shot.getBullets().front().getType() == ImageBullet::Tama ? Pattern::ProximityBursts
+                                                                        : Pattern::SwingingShots;
     };
     for (int draw = 0; draw <= 2; ++draw) {
         EnemyManager fight;
@@ -201,7 +203,8 @@ TEST_F(PatternDispatchTest, StagesSevenToNineKeepTheirRoutineForTheWholeStage) {
             // Other draws during the stage (the proximity shots' spread) change nothing.
             for (int call = 0; call < 3; ++call) {
                 Random::setSource([call](int n) { return call * n / 2; });
-                EXPECT_EQ(routineSeen(fight), 4 + draw) << "stage " << stage << ", call " << call;
+                EXPECT_EQ(routineSeen(fight), Pattern::EmittersAndStreams + draw)
+                    << "stage " << stage << ", call " << call;
             }
             Random::setSource({});
         }
@@ -217,7 +220,7 @@ TEST_F(PatternDispatchTest, TheThreeFreeRoutinesCreateNothing) {
     Shot shot = groupAfter(kLevel15);  // every band would fire
     shot.getBullets().emplace_back(100.0f, 100.0f, 1.0f, 2.0f, 0, 3, 11);
     const std::vector<Made> before = madeIn(shot);
-    for (int routine = 7; routine <= 9; ++routine) {
+    for (int routine = Pattern::ProximityBursts + 1; routine < Pattern::ROUTINE_COUNT; ++routine) {
         pattern.run(routine, &enemies, player, &shot, music);
         EXPECT_EQ(madeIn(shot), before) << "routine " << routine;
         EXPECT_FALSE(shot.getBullets().front().isAdditive()) << "routine " << routine;

@@ -9,12 +9,13 @@
 #include "pattern/BandTally.h"
 #include "platform/video/Graphics.h"
 #include "platform/video/Window.h"
+#include "resource/ImageBullet.h"
 
 using namespace platform;
 
 namespace {
-constexpr int kLauncher = 10;
-constexpr int kStream = 11;
+constexpr int kLauncher = Pattern::Launcher;
+constexpr int kStream = Pattern::Stream;
 
 int countTagged(const Shot& shot, int tag) {
     int n = 0;
@@ -58,7 +59,7 @@ TEST_F(EmitterTest, EmittersBrakeToAStopThenLaunchGlowingStreams) {
         else
             analyseSilence();
 
-        pattern.run(4, &enemies, player, &shot, music);
+        pattern.run(Pattern::EmittersAndStreams, &enemies, player, &shot, music);
 
         const std::string when = "frame " + std::to_string(frame);
         if (frame == 0) {
@@ -126,6 +127,37 @@ TEST_F(EmitterTest, EmittersBrakeToAStopThenLaunchGlowingStreams) {
         EXPECT_EQ(BandTally::get(s) - tallyBefore[s], made[s]) << "source " << s;
 }
 
+TEST_F(EmitterTest, WhatABulletOfNoBandsColourSetsOffIsTalliedForNoBand) {
+    // The tally keeps a count per band and takes a launcher's or heavy shot's band from its
+    // colour; a tool or a test may put any of the eight colours into the boss's group.
+    analyseSilence();  // no band fires: only the bullet put in sets anything off
+    const struct {
+        const char* what;
+        int routine;
+        int tag;
+        std::int64_t made;
+    } cases[] = {
+        {"a launcher's stream bullet", Pattern::EmittersAndStreams, Pattern::Launcher, 1},
+        {"a heavy shot's fragments", Pattern::ProximityBursts, Pattern::Ordinary, 6},
+    };
+    for (const auto& c : cases)
+        for (int color = Pattern::BAND_COUNT; color < static_cast<int>(ImageBullet::kColorCount);
+             ++color) {
+            const std::string what = std::string(c.what) + ", colour " + std::to_string(color);
+            Shot shot = groupAfter(1);  // past its first frame: no emitters
+            // 68 pixels above the player, well within a heavy shot's bursting distance.
+            shot.getBullets().emplace_back(640.0f, 700.0f, 0.0f, 0.0f, ImageBullet::Tama, color,
+                                           c.tag);
+            std::int64_t before[BandTally::SOURCES];
+            for (int s = 0; s < BandTally::SOURCES; ++s) before[s] = BandTally::get(s);
+            pattern.run(c.routine, &enemies, player, &shot, music);
+            ASSERT_EQ(shot.getBullets().size(), c.tag == Pattern::Launcher ? 2u : 6u) << what;
+            for (int s = 0; s < BandTally::SOURCES; ++s)
+                EXPECT_EQ(BandTally::get(s) - before[s], s == BandTally::UNBANDED ? c.made : 0)
+                    << what << ", source " << s;
+        }
+}
+
 TEST_F(EmitterTest, ProximityBurstsWithinTwoHundredPixels) {
     movePlayer(KeyRight, 20);  // (820, 768): the boss aims at atan2(868, 180)
     const float aim = std::atan2(868.0f, 180.0f);
@@ -137,7 +169,7 @@ TEST_F(EmitterTest, ProximityBurstsWithinTwoHundredPixels) {
     bullets.emplace_back(880.0f, 700.0f, 0.0f, 3.0f, 10, 3, 0);  // 90.7, right after a burst
     bullets.emplace_back(820.0f, 760.0f, 0.0f, 2.0f, 0, 0, 1);   // a fragment never bursts
     scriptDraws({});
-    pattern.run(6, &enemies, player, &shot, music);
+    pattern.run(Pattern::ProximityBursts, &enemies, player, &shot, music);
     EXPECT_TRUE(ranges.empty());
 
     const auto after = bulletsOf(shot);
@@ -160,7 +192,7 @@ TEST_F(EmitterTest, HeavyShotsSpreadByBandAndBurstOnTheFrameTheyComeClose) {
     analyseSilence();
     Shot crowd = groupAfter(kLevel15);
     scriptDraws({0, 10000, 5000, 0, 10000});
-    pattern.run(6, &enemies, player, &crowd, music);
+    pattern.run(Pattern::ProximityBursts, &enemies, player, &crowd, music);
     EXPECT_EQ(ranges, std::vector<int>(5, 10000));
     const float spread[] = {-kPi / 4, kPi / 2, 0, -kPi / 2, kPi / 2};
     ASSERT_EQ(crowd.getBullets().size(), 5u);
@@ -172,18 +204,18 @@ TEST_F(EmitterTest, HeavyShotsSpreadByBandAndBurstOnTheFrameTheyComeClose) {
     Shot shot;
     analyseFiringBands({0}, 0);
     scriptDraws({5000});
-    pattern.run(6, &enemies, player, &shot, music);
+    pattern.run(Pattern::ProximityBursts, &enemies, player, &shot, music);
     ASSERT_EQ(shot.getBullets().size(), 1u);
     for (int moves = 1; moves <= 223; ++moves) {
         shot.update();
         analyseSilence();
-        pattern.run(6, &enemies, player, &shot, music);
+        pattern.run(Pattern::ProximityBursts, &enemies, player, &shot, music);
         if (moves < 223) {
-            ASSERT_EQ(countTagged(shot, 0), 1) << moves << " moves";
+            ASSERT_EQ(countTagged(shot, Pattern::Ordinary), 1) << moves << " moves";
         }
     }
-    EXPECT_EQ(countTagged(shot, 0), 0);
-    ASSERT_EQ(countTagged(shot, 1), 6);
+    EXPECT_EQ(countTagged(shot, Pattern::Ordinary), 0);
+    ASSERT_EQ(countTagged(shot, Pattern::Fragment), 6);
     EXPECT_NEAR(shot.getBullets().front().getY(), -100 + 3 * 223, 1e-3);
 }
 
@@ -193,8 +225,8 @@ TEST_F(EmitterTest, HeavyShotsBurstAtOnceWhenThePlayerIsNearTheBoss) {
     analyseSilence();
     Shot shot = groupAfter(kLevel15);
     scriptDraws({5000, 5000, 5000, 5000, 5000});
-    pattern.run(6, &enemies, player, &shot, music);
-    EXPECT_EQ(countTagged(shot, 0), 0);
+    pattern.run(Pattern::ProximityBursts, &enemies, player, &shot, music);
+    EXPECT_EQ(countTagged(shot, Pattern::Ordinary), 0);
     ASSERT_EQ(shot.getBullets().size(), 30u);
     for (const Bullet& b : shot.getBullets()) {
         EXPECT_EQ(b.getX(), 640.0f);
@@ -212,7 +244,7 @@ TEST_F(EmitterTest, StreamsAndFragmentsShowOnScreen) {
             analyseFiringBands({0, 1, 2, 3, 4}, streams.getLevel());
         else
             analyseSilence();
-        pattern.run(4, &enemies, player, &streams, music);
+        pattern.run(Pattern::EmittersAndStreams, &enemies, player, &streams, music);
         streams.update();
     }
     Shot bursts;
@@ -222,10 +254,10 @@ TEST_F(EmitterTest, StreamsAndFragmentsShowOnScreen) {
             analyseFiringBands({0, 1, 2, 3, 4}, bursts.getLevel());
         else
             analyseSilence();
-        pattern.run(6, &enemies, player, &bursts, music);
+        pattern.run(Pattern::ProximityBursts, &enemies, player, &bursts, music);
         bursts.update();
     }
-    ASSERT_GT(countTagged(bursts, 1), 0);
+    ASSERT_GT(countTagged(bursts, Pattern::Fragment), 0);
     for (Shot* shot : {&streams, &bursts}) {
         Window::clear();
         enemies.draw();

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "HeadlessPlatform.h"
+#include "app/Pi.h"
+#include "app/ScreenSize.h"
 #include "resource/Image.h"
 #include "resource/ImageBullet.h"
 #include "resource/MaskImage.h"
@@ -41,8 +43,8 @@ TEST_F(CatalogueTest, EveryShippedPictureLoads) {
         EXPECT_GE(handle, 0);
     int w = 0, h = 0;
     Graphics::getImageSize(image.getTitle(), &w, &h);
-    EXPECT_EQ(w, 1280);
-    EXPECT_EQ(h, 960);
+    EXPECT_EQ(w, kScreenWidth);
+    EXPECT_EQ(h, kScreenHeight);
     EXPECT_EQ(&Image::getInstance(), &image);  // one catalogue, loaded once
 }
 
@@ -113,8 +115,7 @@ TEST_F(CatalogueTest, MaskBlockCutsANotchIntoTheHpRing) {
                                             static_cast<int>(bossY + 135 * std::sin(angle)));
         return redOf(pixel) + greenOf(pixel) + blueOf(pixel);
     };
-    const float pi = 3.1415927f;
-    EXPECT_GT(brightness(0), 150);       // right of the ring: drawn
-    EXPECT_GT(brightness(pi / 2), 150);  // bottom: drawn
-    EXPECT_EQ(brightness(pi), 0);        // left, under the block: cut out
+    EXPECT_GT(brightness(0), 150);        // right of the ring: drawn
+    EXPECT_GT(brightness(kPi / 2), 150);  // bottom: drawn
+    EXPECT_EQ(brightness(kPi), 0);        // left, under the block: cut out
 }

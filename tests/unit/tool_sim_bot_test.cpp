@@ -9,6 +9,7 @@
 #include "SceneTestSupport.h"
 #include "app/GameScene.h"
 #include "app/Looper.h"
+#include "app/Pi.h"
 #include "music/Music.h"
 #include "platform/system/Clock.h"
 #include "platform/video/Window.h"
@@ -17,8 +18,6 @@
 using namespace platform;
 
 namespace {
-
-constexpr float kPi = 3.1415927f;
 
 class SimBotTest : public ::testing::Test {
 protected:
@@ -41,7 +40,7 @@ protected:
         parameter.set("MusicNum", 0);
         looper->onSceneChanged(Game, parameter, true);
         auto& game = dynamic_cast<GameScene&>(*looper->currentScene());
-        while (game.getEnemyManager()->getBoss()->getState() != 2) frame(bot);
+        while (game.getEnemyManager()->getBoss()->getState() != Boss::Fighting) frame(bot);
         return game;
     }
     void frame(Bot* bot) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "AudioTestSupport.h"
@@ -33,6 +34,27 @@ TEST(SimTool, TheSameArgumentsGiveTheSameReportByteForByte) {
     EXPECT_NE(first.output.find("\nstage 1, pattern 0, by band: 2010 630 0 0 930, emitters 0\n"),
               std::string::npos)
         << first.output;
+}
+
+TEST(SimTool, ADamagedPictureIsLeftOutAndTheGamePlaysOn) {
+    // Only a folder without the game's pictures is the wrong folder; the game itself plays on
+    // without a picture it cannot read, and so does the simulator.
+    namespace fs = std::filesystem;
+    const fs::path game = KESTRAVA_SOURCE_DIR;
+    TempFolder folder;
+    fs::copy(game / "dat", folder.path() / "dat", fs::copy_options::recursive);
+    for (const char* picture : {"dat/image/boss/00.png", "dat/image/board/title.png"}) {
+        SCOPED_TRACE(picture);
+        folder.touch(picture, "not a picture");
+        ToolRun run =
+            simulate("--track " + kTrack + " --seed 1 --frames 300 --bot 2>&1", folder.string());
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("stage reached: Lv0\ngame not over after 300 frames\n"),
+                  std::string::npos)
+            << run.output;
+        fs::copy_file(game / picture, folder.path() / picture,
+                      fs::copy_options::overwrite_existing);
+    }
 }
 
 TEST(SimTool, AScriptHoldsItsKeysFromTheirFrameOn) {

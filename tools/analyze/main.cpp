@@ -10,6 +10,7 @@
 
 #include "BandFiring.h"
 #include "SpectrogramPicture.h"
+#include "app/Version.h"
 #include "music/SoundWave.h"
 #include "platform/audio/SoftSound.h"
 #include "platform/system/ProgramName.h"
@@ -27,6 +28,7 @@ struct Options {
     std::optional<std::string> picture;
     std::optional<int> columns;
     bool help = false;
+    bool version = false;
 };
 
 void printUsage() {
@@ -39,7 +41,8 @@ void printUsage() {
         "  --png OUT.png   write the picture\n"
         "  --width COLUMNS the picture's time axis in pixels, 1..%d (default: about 20 a\n"
         "                  second of track, 800 to 12000; never more than one per frame)\n"
-        "  --help          this text\n",
+        "  --help          this text\n"
+        "  --version       the version\n",
         kName, kDefaultPictureLevel, SpectrogramPicture::kMaxColumns);
 }
 
@@ -62,6 +65,9 @@ std::optional<Options> parseOptions(int argc, char** argv) {
         bool hasValue = i + 1 < argc;
         if (argument == "--help" || argument == "-h") {
             options.help = true;
+            return options;
+        } else if (argument == "--version") {
+            options.version = true;
             return options;
         } else if (argument == "--level" && hasValue) {
             auto level = parseWhole(argv[++i], 0, BandFiring::kLevels - 1);
@@ -122,6 +128,10 @@ int main(int argc, char** argv) {
     if (!options) return 2;
     if (options->help) {
         printUsage();
+        return 0;
+    }
+    if (options->version) {
+        std::printf("%s %s\n", kName, kGameVersion);
         return 0;
     }
     int track = platform::SoftSound::load(options->track);  // says why on stderr when it fails

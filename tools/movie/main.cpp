@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Nebula.h"
+#include "app/Version.h"
 #include "platform/system/Clock.h"
 #include "platform/video/Graphics.h"
 #include "platform/video/Movie.h"
@@ -26,6 +27,17 @@ constexpr int kFrames = kFps * kSeconds;
 // Dark, soft pictures: this keeps the 20 s loop at a few megabytes without visible blocks.
 constexpr int kQuality = 50;
 constexpr int kKeyframeInterval = 48;
+
+void printUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: kestrava-make-movie OUT.ogv\n"
+                 "       kestrava-make-movie --png FRAME OUT.png    (FRAME 0..%d)\n"
+                 "       kestrava-make-movie --shown MOVIE.ogv MS OUT.png\n"
+                 "       kestrava-make-movie --help | --version\n"
+                 "Makes the background movie: the whole loop into OUT.ogv, one frame as rendered\n"
+                 "before encoding, or what the game shows MS ms into MOVIE.ogv.\n",
+                 kFrames - 1);
+}
 
 bool parseInt(const std::string& text, int& value) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -94,16 +106,20 @@ int saveShown(const std::string& movie, int ms, const std::string& path) {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     int number = 0;
+    if (args.size() == 1 && args[0] == "--help") {
+        printUsage(stdout);
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("kestrava-make-movie %s\n", kGameVersion);
+        return 0;
+    }
     if (args.size() == 1 && args[0].rfind("--", 0) != 0) return makeMovie(args[0]);
     if (args.size() == 3 && args[0] == "--png" && parseInt(args[1], number) && number >= 0 &&
         number < kFrames)
         return saveRendered(number, args[2]);
     if (args.size() == 4 && args[0] == "--shown" && parseInt(args[2], number) && number >= 0)
         return saveShown(args[1], number, args[3]);
-    std::fprintf(stderr,
-                 "usage: kestrava-make-movie OUT.ogv\n"
-                 "       kestrava-make-movie --png FRAME OUT.png    (FRAME 0..%d)\n"
-                 "       kestrava-make-movie --shown MOVIE.ogv MS OUT.png\n",
-                 kFrames - 1);
+    printUsage(stderr);
     return 2;
 }

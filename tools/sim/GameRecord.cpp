@@ -10,7 +10,6 @@
 #include "game/Player.h"
 
 namespace {
-constexpr int kFighting = 2;
 constexpr int kFullLives = 2;
 
 std::string format(const char* pattern, auto... values) {
@@ -38,7 +37,7 @@ void GameRecord::afterFrame(const GameScene& game) {
     }
     stage.mostAlive = std::max(stage.mostAlive, alive);
     // The group steps its level only while the boss fights.
-    if (boss.getState() == kFighting) {
+    if (boss.getState() == Boss::Fighting) {
         const int level = bullets.getLevel();
         stage.lowestLevel = stage.fought ? std::min(stage.lowestLevel, level) : level;
         stage.highestLevel = stage.fought ? std::max(stage.highestLevel, level) : level;

@@ -9,7 +9,7 @@
 // What a simulated game did, stage by stage, and how it ended.
 class GameRecord {
 public:
-    static constexpr int kStages = GameScene::kStageCount;
+    static constexpr int kStages = kStageCount;
 
     struct Stage {
         int frames = 0;

@@ -42,7 +42,6 @@
 #include "platform/video/FloorFrame.h"
 #include "platform/video/Window.h"
 #include "resource/GameFolders.h"
-#include "resource/Image.h"
 
 using namespace platform;
 using SteadyClock = std::chrono::steady_clock;
@@ -172,7 +171,7 @@ private:
         const auto* now = dynamic_cast<const GameScene*>(looper->currentScene());
         if (now && !run.fought) {
             if (!game) pickedAt = framesRun;
-            run.fought = now->getEnemyManager()->getBoss()->getState() == 2;
+            run.fought = now->getEnemyManager()->getBoss()->getState() == Boss::Fighting;
             if (run.fought) flyIns.push_back({pickedAt, framesRun});
         }
         if (game) run.started = true;
@@ -307,6 +306,13 @@ void enterDataFolder(SimOptions& options, std::vector<std::string>& tracks) {
 // game. Then `play`, between the start and the end of the platform.
 template <typename Play>
 int withPlatform(const SimOptions& options, Play play) {
+    // Only a folder without the game's pictures is refused; a damaged or missing picture is
+    // left out and the game plays on, as the game itself does.
+    std::error_code notThere;
+    if (!std::filesystem::is_directory("dat/image", notThere))
+        return fail(
+            "the game's pictures are missing (dat/image); run it from the game's folder or install "
+            "the game");
     Sound::driveByFrames();
     if (!options.timing) Clock::drive(0);
     Window::setHeadless(true);
@@ -319,12 +325,6 @@ int withPlatform(const SimOptions& options, Play play) {
     if (!system.initialize()) {
         system.finalize();
         return fail("the headless renderer does not start");
-    }
-    if (Image::getInstance().getBoss() < 0) {
-        system.finalize();
-        return fail(
-            "the game's pictures are missing (dat/image); run it from the game's folder or install "
-            "the game");
     }
     const int code = play();
     system.finalize();
