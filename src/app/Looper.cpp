@@ -33,15 +33,14 @@ Looper::~Looper() {
 
 bool Looper::loop() {
     frame();
-    fps.wait();
+    waitForNextFrame();
     return !(session && session->isOver());
 }
 
 void Looper::frame() {
     readInput();
-    sceneStack.top()->update();
-    if (session) session->updated();
-    sceneStack.top()->draw();
+    updateScene();
+    drawScene();
     fps.draw();
 }
 
@@ -54,6 +53,14 @@ void Looper::readInput() {
     Keyboard::getInstance().update(keys);
     Pad::getInstance().update(padBits);
 }
+
+void Looper::updateScene() {
+    sceneStack.top()->update();  // may change scenes
+    if (session) session->updated();
+}
+
+// The scene on top now: after a change, the new one, drawn once before its first update.
+void Looper::drawScene() { sceneStack.top()->draw(); }
 
 void Looper::setSession(ReplaySession* newSession) {
     session = newSession;

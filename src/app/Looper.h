@@ -19,7 +19,8 @@ public:
     ~Looper() override;
     // One frame: frame(), then the 60 Hz wait. False once the replay session is over.
     bool loop();
-    // The frame without the wait, and the wait alone, for tools that time the frame apart.
+    // The frame without its wait (readInput, updateScene, drawScene, the frame rate), and
+    // the wait alone: for tools that time the frame apart.
     void frame();
     void waitForNextFrame() { fps.wait(); }
     void onSceneChanged(SceneId scene, const Parameter& parameter, bool stackClear) override;
@@ -32,7 +33,11 @@ public:
     const Fps& getFps() const { return fps; }
 
 private:
+    // The keyboard, then the joypad, which folds the keyboard in; a replay keeps or replaces them.
     void readInput();
+    // The scene on top, then the replay's note of the frame.
+    void updateScene();
+    void drawScene();
 
     std::stack<std::shared_ptr<AbstractScene>> sceneStack;
     Fps fps;

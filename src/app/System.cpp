@@ -22,10 +22,17 @@ bool System::initialize() {
 void System::main(ReplaySession* session) {
     Looper looper;
     looper.setSession(session);
-    // Present first: each frame is shown at the start of the next pass, after pacing.
-    while (Window::present() == 0 && Window::processMessages() == 0 && Window::clear() == 0 &&
-           looper.loop()) {
+    while (pass(looper)) {
     }
+}
+
+// Each step runs only while the ones before succeeded. Presenting comes first: each frame is
+// shown at the start of the next pass, once the wait has paced it.
+bool System::pass(Looper& looper) {
+    return Window::present() == 0 &&          // the last frame, the on-screen log over it
+           Window::processMessages() == 0 &&  // close requests, keys, full screen, joypads
+           Window::clear() == 0 &&            // the back buffer to black
+           looper.loop();                     // input, update, draw, frame rate, 60 Hz wait
 }
 
 int System::finalize() { return Window::shutdown(); }

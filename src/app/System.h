@@ -1,5 +1,6 @@
 #pragma once
 
+class Looper;
 class ReplaySession;
 
 // The process: window set-up, the main loop, shutdown.
@@ -9,4 +10,8 @@ public:
     // Runs until the window closes, or the session is over.
     void main(ReplaySession* session = nullptr);
     int finalize();
+
+private:
+    // One pass of the main loop: present, messages, clear, one frame. False ends the loop.
+    static bool pass(Looper& looper);
 };

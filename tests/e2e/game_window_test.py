@@ -508,13 +508,16 @@ def window_shrunk_minimised_and_restored(xserver):
 
 def no_display_is_said_not_played_unseen(xserver):
     """With no X server to open, the game must say so and end, not fall back to a driver that
-    has no window and run where nobody can see or close it."""
+    has no window and run where nobody can see or close it. Nor may the drivers it tries on the
+    way speak first: without a runtime folder Wayland's library complains at every try."""
     env = dict(xserver.env, DISPLAY=":4242")
-    env.pop("SDL_VIDEODRIVER", None)
+    for name in ("SDL_VIDEODRIVER", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"):
+        env.pop(name, None)
     game = subprocess.run([GAME], cwd=SOURCE_DIR, env=env, capture_output=True, text=True, timeout=120)
     check(game.returncode != 0, f"with no display the game ends with an error code (got {game.returncode})")
-    check("no display could be opened" in game.stderr + game.stdout,
-          f"with no display the game says so (it printed {game.stderr + game.stdout!r})")
+    said = game.stderr + game.stdout
+    check(said == "Cannot start video: no display could be opened\n",
+          f"with no display the game says so, and nothing else (it printed {said!r})")
 
 
 def run(scenario, xserver):

@@ -4,10 +4,14 @@
 #include <cstdio>
 
 #include "platform/text/FormattedText.h"
+#include "platform/text/Text.h"
+#include "platform/video/RenderContext.h"
 
 namespace platform {
 
 namespace {
+constexpr int kFontSize = 16;
+constexpr int kLineSpacing = 4;
 std::vector<std::string> logLines;
 // A print that did not end in '\n' leaves its line open for the next print.
 bool lastLineOpen = false;
@@ -41,6 +45,22 @@ const std::vector<std::string>& ScreenLog::lines() { return logLines; }
 void ScreenLog::clear() {
     logLines.clear();
     lastLineOpen = false;
+}
+
+void ScreenLog::draw() {
+    if (logLines.empty()) return;
+    DrawState& state = RenderContext::instance().drawState();
+    const DrawState saved = state;
+    const int savedSize = Text::fontSize();
+    state = DrawState{};
+    Text::setFontSize(kFontSize);
+    int y = 0;
+    for (const std::string& line : logLines) {
+        Text::draw(0, y, line, 0xFFFFFF);
+        y += kFontSize + kLineSpacing;
+    }
+    Text::setFontSize(savedSize);
+    state = saved;
 }
 
 }  // namespace platform

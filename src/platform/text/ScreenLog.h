@@ -12,6 +12,9 @@ public:
     static void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
     static const std::vector<std::string>& lines();
     static void clear();
+    // The lines over the picture, in white from the top left, leaving the draw state and the
+    // font size as they were. The window does it before each present.
+    static void draw();
 };
 
 }  // namespace platform
