@@ -105,6 +105,24 @@ class Game:
         finally:
             connection.close()
 
+    def position(self):
+        """Where the X server has the window's top-left corner on the screen."""
+        connection = display.Display(self.x.name)
+        try:
+            window = connection.create_resource_object("window", self.window)
+            corner = window.translate_coords(connection.screen().root, 0, 0)
+            return -corner.x, -corner.y
+        finally:
+            connection.close()
+
+    def wait_for_position(self, wanted, timeout=120):
+        """The window's position once the X server reports `wanted`, or the last one it reported
+        when the window manager has not put it there within `timeout` seconds."""
+        deadline = time.time() + timeout
+        while (where := self.position()) != wanted and time.time() < deadline:
+            time.sleep(POLL)
+        return where
+
     def close_window(self):
         # What a window manager sends when the user clicks the close button.
         connection = display.Display(self.x.name)
@@ -401,6 +419,7 @@ def full_screen_keys_switch_and_reach_nothing_else(xserver):
     game = Game(xserver)
     shot, _ = game.wait_for_title()
     check(shot.size == (WIDTH, HEIGHT), "the game starts windowed")
+    placed = game.position()
     game.press("F11")
     full, _ = game.wait_for(lambda shot: shot.size == xserver.size and not letterbox_faults(shot), frames=300)
     check(full.size == xserver.size, f"F11 fills the {xserver.size} screen: {full.size}")
@@ -413,12 +432,21 @@ def full_screen_keys_switch_and_reach_nothing_else(xserver):
     game.press("alt+Return")
     windowed, _ = game.wait_for(lambda shot: shot.size == (WIDTH, HEIGHT) and heading_shown(shot), frames=300)
     check(windowed.size == (WIDTH, HEIGHT), f"Alt+Return goes back to the window: {windowed.size}")
+    where = game.wait_for_position(placed)
+    check(where == placed, f"Alt+Return puts the window back where it was: {where}, before {placed}")
     # A track picked by that Return would show the game within a frame or two.
     game.frames.wait(30)
     check(heading_shown(game.screenshot()), "Alt+Return picks no track")
     game.press("Return")
     _, picked = game.wait_for(lambda shot: bright_pixels(shot, HEADING_AREA) == 0, frames=300)
     check(picked, "Return alone still picks a track")
+    game.press("F11")
+    _, full = game.wait_for(lambda shot: shot.size == xserver.size, frames=300)
+    check(full, "F11 fills the screen again during a game")
+    game.press("F11")
+    _, windowed = game.wait_for(lambda shot: shot.size == (WIDTH, HEIGHT), frames=300)
+    where = game.wait_for_position(placed)
+    check(windowed and where == placed, f"F11 again puts the window back where it was: {where}, before {placed}")
 
     # Another program destroys the window (not a close request): the game ends as cleanly.
     game.xdotool("windowclose", str(game.window))
