@@ -247,12 +247,19 @@ def title_to_game_shows_boss_player_and_movie(xserver):
     start_a_game(game)
     seen = {}
 
-    def boss_and_player_home(shot):  # the boss flies in for a second, then waits at home
-        seen["boss"] = picture_difference(shot, "dat/image/boss/00.png", (640, 199.9))
+    # Each in a look of its own: the player stands at home from the game's first frame until
+    # the boss's first hit, the boss from its arrival on. On a busy machine a look takes
+    # longer than the stretch the two share, so one look at both can miss it.
+    def player_home(shot):
         seen["player"] = min(picture_difference(shot, f"dat/image/player/body/seishi{i}.png", (640, 768))
                              for i in (1, 2, 3))
-        return seen["boss"] < 12 and seen["player"] < 12
-    game.wait_for(boss_and_player_home, frames=600)
+        return seen["player"] < 12
+
+    def boss_home(shot):  # it flies in for a second, then waits and fights there
+        seen["boss"] = picture_difference(shot, "dat/image/boss/00.png", (640, 199.9))
+        return seen["boss"] < 12
+    game.wait_for(player_home, frames=600)
+    game.wait_for(boss_home, frames=600)
     check(seen.get("boss", 255) < 12, f"the boss stands at its home position (difference {seen.get('boss')})")
     check(seen.get("player", 255) < 12, f"the player stands at the bottom centre (difference {seen.get('player')})")
 
