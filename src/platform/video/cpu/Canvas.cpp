@@ -112,6 +112,18 @@ void Canvas::composite(pixman_op_t op, pixman_image_t* source, int x, int y, int
     pixman_image_unref(mask);
 }
 
+bool Canvas::blendSpans(pixman_op_t op, const SpanBlend::Picture& picture, int dx, int dy,
+                        int opacity) {
+    if (!frame_ || opacity < 255 || (op != PIXMAN_OP_OVER && op != PIXMAN_OP_ADD) ||
+        picture.width <= 0 || picture.height <= 0 ||
+        isMasked(dx, dy, picture.width, picture.height))
+        return false;
+    touch(dx, dy, picture.width, picture.height);
+    SpanBlend::blend(op == PIXMAN_OP_ADD ? SpanBlend::Op::Add : SpanBlend::Op::Over, picture, dx,
+                     dy, {pixels_, pitch_ / 4, width_, height_});
+    return true;
+}
+
 void Canvas::fill(pixman_op_t op, std::uint32_t rgb, int opacity, int dx, int dy, int w, int h) {
     if (!frame_ || w <= 0 || h <= 0 || opacity <= 0) return;
     auto channel = [](std::uint32_t value) { return static_cast<std::uint16_t>(value * 257); };
