@@ -52,12 +52,11 @@ struct Placement {
 TEST(SpanBlend, SpansRunFromTheFirstToPastTheLastPixelThatShows) {
     // Rows of 5: empty (no span), full, inner gap, one pixel, alpha 0 with colour (it still
     // adds).
-    const std::vector<std::uint32_t> pixels = {
-        0, 0, 0, 0, 0,  //
-        1, 1, 1, 1, 1,  //
-        0, 0xFF000000u, 0, 7, 0,  //
-        0, 0, 0, 0, 0x80000000u,  //
-        0x00000001u, 0, 0, 0, 0};
+    const std::vector<std::uint32_t> pixels = {0,           0,           0, 0, 0,            //
+                                               1,           1,           1, 1, 1,            //
+                                               0,           0xFF000000u, 0, 7, 0,            //
+                                               0,           0,           0, 0, 0x80000000u,  //
+                                               0x00000001u, 0,           0, 0, 0};
     std::vector<std::uint16_t> spans;
     SpanBlend::measure(pixels.data(), 5, 5, 5, spans);
     const std::vector<std::uint16_t> expectedSpans = {5, 5, 0, 5, 1, 4, 4, 5, 0, 1};
@@ -69,7 +68,7 @@ TEST(SpanBlend, SpansRunFromTheFirstToPastTheLastPixelThatShows) {
 // edge, and leaves every pixel outside the picture's spans and the frame as it was.
 TEST(SpanBlend, EveryInstructionSetGivesPixmansPixelsWithinTheFrameAlone) {
     const Placement placements[] = {
-        {"one pixel", 1, 1, 10, 10},      {"narrower than a vector", 3, 4, 7, 2},
+        {"one pixel", 1, 1, 10, 10},         {"narrower than a vector", 3, 4, 7, 2},
         {"a vector and a bit", 17, 6, 0, 0}, {"a round bullet's size", 62, 62, 20, 3},
         {"odd width", 45, 9, 33, 20},        {"off the left", 31, 8, -9, 5},
         {"off the right", 40, 8, 70, 5},     {"off the top", 20, 12, 10, -7},
@@ -83,8 +82,7 @@ TEST(SpanBlend, EveryInstructionSetGivesPixmansPixelsWithinTheFrameAlone) {
         SpanBlend::choose(set);
         for (const SpanBlend::Op op : {SpanBlend::Op::Over, SpanBlend::Op::Add}) {
             for (const Placement& place : placements) {
-                SCOPED_TRACE(set + (op == SpanBlend::Op::Over ? " over, " : " add, ") +
-                             place.what);
+                SCOPED_TRACE(set + (op == SpanBlend::Op::Over ? " over, " : " add, ") + place.what);
                 const std::vector<std::uint32_t> pixels = picture(place.width, place.height);
                 std::vector<std::uint16_t> spans;
                 SpanBlend::measure(pixels.data(), place.width, place.width, place.height, spans);
@@ -101,9 +99,9 @@ TEST(SpanBlend, EveryInstructionSetGivesPixmansPixelsWithinTheFrameAlone) {
                         out = expected(op, pixels[static_cast<std::size_t>(y) * place.width + x],
                                        out);
                     }
-                SpanBlend::blend(op, {pixels.data(), place.width, place.width, place.height,
-                                      spans.data()},
-                                 place.x, place.y, {frame.data(), kStride, kWidth, kHeight});
+                SpanBlend::blend(
+                    op, {pixels.data(), place.width, place.width, place.height, spans.data()},
+                    place.x, place.y, {frame.data(), kStride, kWidth, kHeight});
                 int wrong = 0;
                 for (std::size_t i = 0; i < frame.size(); ++i)
                     if (frame[i] != want[i] && ++wrong <= 3)

@@ -50,6 +50,11 @@ public:
 
 private:
     pixman_image_t* solid(int opacity);
+    // composite() where the mask screen holds nothing back, and where it may.
+    void plain(pixman_op_t op, pixman_image_t* source, int x, int y, int dx, int dy, int w, int h,
+               int opacity, pixman_image_t* coverage);
+    void heldBack(pixman_op_t op, pixman_image_t* source, int x, int y, int dx, int dy, int w,
+                  int h, int opacity, pixman_image_t* coverage);
 
     std::uint32_t* pixels_ = nullptr;
     int width_ = 0;

@@ -3,9 +3,8 @@
 // Compiled once per instruction set Highway targets; the processor picks at run time.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "SpanBlend.cpp"  // found through this folder (src/CMakeLists.txt)
-#include <hwy/foreach_target.h>  // must come before highway.h
-
 #include <hwy/cache_control.h>
+#include <hwy/foreach_target.h>  // must come before highway.h
 #include <hwy/highway.h>
 #include <hwy/targets.h>
 
@@ -44,14 +43,14 @@ template <class D, class V>
 HWY_INLINE V overVector(D d32, V source, V destination) {
     const hn::Repartition<std::uint16_t, D> d16;
     const hn::Repartition<std::uint8_t, D> d8;
-    const auto keep = hn::BitCast(d16, hn::Xor(hn::Mul(hn::ShiftRight<24>(source),
-                                                       hn::Set(d32, 0x00010001u)),
-                                               hn::Set(d32, 0x00FF00FFu)));
+    const auto keep =
+        hn::BitCast(d16, hn::Xor(hn::Mul(hn::ShiftRight<24>(source), hn::Set(d32, 0x00010001u)),
+                                 hn::Set(d32, 0x00FF00FFu)));
     const auto bytes = hn::BitCast(d16, destination);
     const auto half = hn::Set(d16, 0x0080);
     const auto by257 = hn::Set(d16, 0x0101);
-    const auto even = hn::MulHigh(
-        hn::Add(hn::Mul(hn::And(bytes, hn::Set(d16, 0x00FF)), keep), half), by257);
+    const auto even =
+        hn::MulHigh(hn::Add(hn::Mul(hn::And(bytes, hn::Set(d16, 0x00FF)), keep), half), by257);
     const auto odd = hn::MulHigh(hn::Add(hn::Mul(hn::ShiftRight<8>(bytes), keep), half), by257);
     const auto kept = hn::BitCast(d8, hn::Or(even, hn::ShiftLeft<8>(odd)));
     return hn::BitCast(d32, hn::SaturatedAdd(kept, hn::BitCast(d8, source)));
@@ -61,8 +60,8 @@ template <bool kAdd, class D, class V>
 HWY_INLINE V blendVector(D d32, V source, V destination) {
     const hn::Repartition<std::uint8_t, D> d8;
     if (kAdd)
-        return hn::BitCast(
-            d32, hn::SaturatedAdd(hn::BitCast(d8, destination), hn::BitCast(d8, source)));
+        return hn::BitCast(d32,
+                           hn::SaturatedAdd(hn::BitCast(d8, destination), hn::BitCast(d8, source)));
     return overVector(d32, source, destination);
 }
 
