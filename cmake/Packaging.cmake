@@ -27,9 +27,10 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Kestrava developers <kestrava@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "bullet-hell boss fight that fires to your own music")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [[
-Pick one of your own mp3 files: while the boss fights, the track plays and
-its spectrum, analysed every frame, decides when the boss fires. Ten stages
-of rings, fans, streams and bursts, played with the keyboard or a gamepad.
+Pick one of your own tracks (MP3, FLAC, Ogg Vorbis, Opus or WAV): while the
+boss fights, it plays and its spectrum, analysed every frame, decides when the
+boss fires. Ten stages of rings, fans, streams and bursts, played with the
+keyboard or a gamepad.
 .
 Also kestrava-analyze, which shows what a track will make the boss fire, and
 kestrava-sim, which plays whole games without a window.]])

@@ -1,13 +1,28 @@
-// A track from any bytes: decoded into a soft sound, then analysed at a position taken
-// from the input's first bytes.
+// A track from any bytes: decoded into a soft sound by what it holds, then analysed at a
+// position taken from the input's first bytes. Built once per format, each named after it
+// and seeded with that format's fixtures.
 #include <cstdint>
+#include <cstring>
 
 #include "FuzzInput.h"
 #include "music/SoundWave.h"
 #include "platform/audio/SoftSound.h"
 
+namespace {
+// The scratch file's name, as a player's file of that format would end.
+const char* suffix() {
+    static const struct {
+        const char* target;
+        const char* suffix;
+    } kSuffixes[] = {{"flac", ".flac"}, {"vorbis", ".ogg"}, {"opus", ".opus"}, {"wav", ".wav"}};
+    for (const auto& known : kSuffixes)
+        if (std::strcmp(FUZZ_TARGET_NAME, known.target) == 0) return known.suffix;
+    return ".mp3";
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static FuzzInput input(".mp3");
+    static FuzzInput input(suffix());
     const auto position = takeFront<std::int64_t>(data, size);
     const int track = platform::SoftSound::load(input.write(data, size));
     if (track < 0) return 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (ASan + UBSan) and runs each named target for SECONDS
 # (default 600), one after another, starting from the test fixtures:
-#   bash fuzz/run.sh 600 track picture mask movie replay records
+#   bash fuzz/run.sh 600 track flac vorbis opus wav picture mask movie replay records
 #   bash fuzz/run.sh 0 ...    # only replays the seeds (a quick check that nothing breaks)
 # Crashes, hangs and leaks land in fuzz/findings/TARGET/ as files to replay:
 #   build-fuzz/fuzz/fuzz_picture fuzz/findings/picture/crash-...
@@ -11,7 +11,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-600}"
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(track picture mask movie replay records)
+((${#targets[@]})) || targets=(track flac vorbis opus wav picture mask movie replay records)
 build="$root/build-fuzz"
 if ! command -v clang++ >/dev/null || ! compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null; then
   echo "fuzz/run.sh needs clang and libFuzzer: apt-get install clang libclang-rt-14-dev" >&2
@@ -33,13 +33,18 @@ prefix() {
   hex="$(awk -v target="$1" '$1 == target { print $2 }' "$root/fuzz/seed-prefixes.txt")"
   printf "$(sed 's/../\\x&/g' <<<"$hex")"
 }
-seed_folder() {
+seed_files() {
+  local audio="$root/tests/fixtures/audio"
   case "$1" in
-    track) echo "$root/tests/fixtures/audio" ;;
-    picture | mask) echo "$root/tests/fixtures/pictures" ;;
-    movie) echo "$root/tests/fixtures/movie" ;;
-    replay) echo "$root/tests/fixtures/replay" ;;
-    records) echo "$root/tests/fixtures/records" ;;
+    track) echo "$audio"/*.mp3 ;;
+    flac) echo "$audio"/*.flac ;;
+    vorbis) echo "$audio"/*.ogg "$audio/vorbis_named_mp3.mp3" ;;
+    opus) echo "$audio"/*.opus ;;
+    wav) echo "$audio"/*.wav "$audio/wav_named_mp3.mp3" ;;
+    picture | mask) echo "$root"/tests/fixtures/pictures/* ;;
+    movie) echo "$root"/tests/fixtures/movie/* ;;
+    replay) echo "$root"/tests/fixtures/replay/* ;;
+    records) echo "$root"/tests/fixtures/records/* ;;
   esac
 }
 
@@ -50,7 +55,7 @@ for target in "${targets[@]}"; do
   findings="$root/fuzz/findings/$target"
   rm -rf "$seeds"
   mkdir -p "$seeds" "$corpus" "$findings"
-  for file in "$(seed_folder "$target")"/*; do
+  for file in $(seed_files "$target"); do
     { prefix "$target"; cat "$file"; } >"$seeds/$(basename "$file")"
   done
   log="$build/$target.log"

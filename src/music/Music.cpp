@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
-#include <vector>
 
 #include "music/TrackOrder.h"
 #include "platform/audio/SoftSound.h"
@@ -13,9 +12,14 @@
 #include "resource/GameFolders.h"
 
 namespace {
-constexpr char kTrackSuffix[] = ".mp3";
 constexpr int kPlaybackBuffers = 3;
 }  // namespace
+
+const std::vector<std::string>& Music::trackSuffixes() {
+    static const std::vector<std::string> suffixes = {".mp3", ".flac", ".ogg",
+                                                      ".oga", ".opus", ".wav"};
+    return suffixes;
+}
 
 const std::string& Music::noItem() {
     static const std::string text = "項目無し";
@@ -30,7 +34,7 @@ void Music::scan(const std::string& searchFolder) {
     folder = searchFolder;
     nameList.clear();
     num = 0;
-    auto entries = platform::FileSearch::find(folder, kTrackSuffix);
+    auto entries = platform::FileSearch::find(folder, trackSuffixes());
     if (!entries) {
         platform::ScreenLog::print("検索失敗\n");
         return;
@@ -60,15 +64,19 @@ void Music::loadSound(int index) {
     releaseTrack();
     std::string path = folder + "/" + getName(index);
     softSoundHandle = platform::SoftSound::loadInBackground(path);
+    if (softSoundHandle >= 0)
+        soundHandle = platform::Sound::createFromSoftSound(softSoundHandle, kPlaybackBuffers);
+}
+
+void Music::settle() const {
+    if (softSoundHandle < 0 || platform::SoftSound::isLoading(softSoundHandle)) return;
+    // Done: a track that did not decode says why, once, and loses both handles.
+    if (platform::SoftSound::waitLoaded(softSoundHandle) != 0) releaseTrack();
 }
 
 void Music::finishLoading() {
-    if (soundHandle >= 0 || softSoundHandle < 0) return;
-    if (platform::SoftSound::waitLoaded(softSoundHandle) != 0) {
-        softSoundHandle = -1;  // it said on stderr why
-        return;
-    }
-    soundHandle = platform::Sound::createFromSoftSound(softSoundHandle, kPlaybackBuffers);
+    platform::SoftSound::waitLoaded(softSoundHandle);
+    settle();
 }
 
 bool Music::isLoading() const { return platform::SoftSound::isLoading(softSoundHandle); }
@@ -80,7 +88,7 @@ void Music::play(int) {
 
 void Music::stop(int) { platform::Sound::stop(soundHandle); }
 
-void Music::releaseTrack() {
+void Music::releaseTrack() const {
     platform::Sound::release(soundHandle);
     platform::SoftSound::release(softSoundHandle);
     soundHandle = -1;

@@ -2,6 +2,7 @@
 
 #include <list>
 #include <string>
+#include <vector>
 
 #include "resource/Singleton.h"
 
@@ -11,13 +12,18 @@ class Music : public Singleton<Music> {
 
 public:
     static const std::string& noItem();  // "項目無し", one shared object
+    // The names the list takes, in any case: ".mp3", ".flac", ... A file is played by
+    // what it holds, whatever its name.
+    static const std::vector<std::string>& trackSuffixes();
 
     void load() {}
     int getNum() const { return num; }
     const std::string& getName(int index) const;
 
-    // Starts decoding the track in the background; the first play waits for it, so
-    // nothing before that depends on how fast the machine decodes.
+    // Starts decoding the track in the background and hands out both handles at once (the
+    // playable one at position 0); the first play waits for the decoding, so nothing
+    // before that depends on how fast the machine decodes. A file that is plainly no
+    // track leaves both -1 at once; one that fails to decode, as soon as it has failed.
     void loadSound(int index);
     // Waits for the track started by loadSound: then both handles are usable, or both -1
     // for a track that does not decode. Done at once when there is nothing to wait for.
@@ -25,8 +31,14 @@ public:
     bool isLoading() const;
     void play(int index);
     void stop(int index);
-    int getSoundHandle() const { return soundHandle; }
-    int getSoftSoundHandle() const { return softSoundHandle; }
+    int getSoundHandle() const {
+        settle();
+        return soundHandle;
+    }
+    int getSoftSoundHandle() const {
+        settle();
+        return softSoundHandle;
+    }
 
     // Scans a folder into a fresh list; the constructor scans "PlayList".
     void scan(const std::string& folder);
@@ -36,10 +48,13 @@ public:
 private:
     Music();
     ~Music() override;
-    void releaseTrack();
+    // Both handles -1 once the decoding has failed; never waits.
+    void settle() const;
+    void releaseTrack() const;
 
-    int soundHandle = -1;
-    int softSoundHandle = -1;
+    // Settled as the decoding ends, whoever looks first.
+    mutable int soundHandle = -1;
+    mutable int softSoundHandle = -1;
     int num = 0;
     std::list<std::string> nameList;
     std::string folder;

@@ -48,7 +48,7 @@ std::string musicFolder(const fs::path& dataRoot, bool make) {
             return "PlayList";
         }
         fillWithDemoTracks(user, dataRoot / "PlayList");
-        std::fprintf(stderr, "kestrava: made the music folder %s; put your mp3 files there\n",
+        std::fprintf(stderr, "kestrava: made the music folder %s; put your music files there\n",
                      user.c_str());
     }
     return user;

@@ -162,16 +162,19 @@ TEST_F(HostileTrackTest, EveryKindOfTrackPlaysWhatDecodesOrRunsSilentlySayingOnc
     const TrackCase cases[] = {
         {"empty.mp3", [](const fs::path& p) { copyOf("bad_empty.mp3", p); }, -1, "empty"},
         {"noise.mp3", [](const fs::path& p) { copyOf("bad_random_bytes.mp3", p); }, -1,
-         "no MPEG audio"},
+         "no MP3, FLAC, Ogg Vorbis, Opus or WAV audio found"},
         {"picture.mp3", [](const fs::path& p) { copyOf("bad_png_renamed.mp3", p); }, -1,
          "a PNG picture"},
-        {"wave.mp3", [](const fs::path& p) { copyOf("bad_wav_renamed.mp3", p); }, -1, "a WAV file"},
-        {"vorbis.mp3", [](const fs::path& p) { copyOf("bad_ogg_vorbis_renamed.mp3", p); }, -1,
-         "an Ogg file"},
+        {"ogg flac.oga", [](const fs::path& p) { copyOf("bad_ogg_flac.oga", p); }, -1,
+         "FLAC inside Ogg"},
         {"tag only.mp3", [](const fs::path& p) { copyOf("bad_id3_only.mp3", p); }, -1,
-         "no MPEG audio"},
+         "no MP3, FLAC, Ogg Vorbis, Opus or WAV audio found"},
         {"blip.mp3", [](const fs::path& p) { copyOf("bad_too_short.mp3", p); }, -1,
          "only 101 samples"},
+        // Played by what they hold, whatever their names say.
+        {"wave.mp3", [](const fs::path& p) { copyOf("wav_named_mp3.mp3", p); }, 0, ""},
+        {"vorbis.mp3", [](const fs::path& p) { copyOf("vorbis_named_mp3.mp3", p); }, 0, ""},
+        {"lossless.ogg", [](const fs::path& p) { copyOf("bands_48k_stereo.flac", p); }, 2, ""},
         {"truncated.mp3",
          [](const fs::path& p) {
              const std::string whole = repeated(toneFrames(), toneFrames().size());

@@ -139,8 +139,27 @@ TEST(AnalyzeTool, PictureWidthFollowsTheTracksLength) {
 TEST(AnalyzeTool, HelpPrintsTheUsageAndSucceeds) {
     ToolRun run = analyze("--help");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output.rfind("usage: kestrava-analyze TRACK.mp3", 0), 0u) << run.output;
+    EXPECT_EQ(run.output.rfind("usage: kestrava-analyze TRACK ", 0), 0u) << run.output;
     EXPECT_NE(run.output.find("--width"), std::string::npos) << run.output;
+}
+
+// The report from the format line on: the tool's first line names the file.
+std::string afterName(const std::string& output) { return output.substr(output.find('\n') + 1); }
+
+TEST(AnalyzeTool, TakesEveryFormatAndReportsLosslessOnesAlike) {
+    ToolRun wav = analyze(quoted(audioFixture("bands_48k_stereo.wav")));
+    ASSERT_EQ(wav.exitCode, 0) << wav.output;
+    for (const char* format : {"flac", "ogg", "opus", "mp3"}) {
+        SCOPED_TRACE(format);
+        ToolRun run = analyze(quoted(audioFixture(std::string("bands_48k_stereo.") + format)));
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("48000 Hz, stereo, 0:03.000 (144000 sample frames)"),
+                  std::string::npos)
+            << run.output;
+        if (std::string(format) == "flac") {
+            EXPECT_EQ(afterName(run.output), afterName(wav.output));
+        }
+    }
 }
 
 TEST(AnalyzeTool, RefusesWhatItCannotAnalyseWithAMessageAndAFailingExit) {
@@ -160,7 +179,7 @@ TEST(AnalyzeTool, RefusesWhatItCannotAnalyseWithAMessageAndAFailingExit) {
         {track + " --loud", 2, "unexpected argument"},
         {track + " " + track, 2, "unexpected argument"},
         {quoted((folder.path() / "missing.mp3").string()), 1, "missing.mp3"},
-        {quoted(audioFixture("bad_png_renamed.mp3")), 1, "not MPEG audio"},
+        {quoted(audioFixture("bad_png_renamed.mp3")), 1, "a PNG picture"},
         {track + " --png " + quoted((folder.path() / "no/such/folder.png").string()), 1,
          "cannot write"},
     };

@@ -47,27 +47,40 @@ TEST_F(BackgroundLoadTest, AHandleComesAtOnceAndHoldsWhatALoadInTheForegroundDec
 }
 
 TEST_F(BackgroundLoadTest, AFileThatDoesNotDecodeSaysSoOnceWhenWaitedForAndLosesItsHandle) {
+    testing::internal::CaptureStderr();
+    const int handle = SoftSound::loadInBackground(audioFixture("bad_random_bytes.mp3"));
+    ASSERT_GE(handle, 0) << "its first bytes could start an MPEG stream";
+    // Each use waits; only the first one finds out, and says it.
+    EXPECT_EQ(SoftSound::getFormat(handle, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(SoftSound::waitLoaded(handle), -1);
+    EXPECT_EQ(SoftSound::release(handle), -1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cannot use track"), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+}
+
+TEST_F(BackgroundLoadTest, WhatIsPlainlyNoTrackIsRefusedAtOnceWithoutAWorker) {
+    holdDecoding();  // a worker would wait here: none may start
     const struct {
         const char* file;
         const char* says;
     } cases[] = {
-        {"bad_random_bytes.mp3", "cannot use track"},
-        {"bad_wav_renamed.mp3", "not MPEG audio"},
         {"no_such_file.mp3", "No such file"},
+        {"bad_empty.mp3", "empty"},
+        {"bad_png_renamed.mp3", "a PNG picture"},
+        {"bad_ogg_flac.oga", "FLAC inside Ogg"},
     };
+    const int live = SoftSound::liveCount();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         testing::internal::CaptureStderr();
-        const int handle = SoftSound::loadInBackground(audioFixture(c.file));
-        ASSERT_GE(handle, 0);
-        // Each use waits; only the first one finds out, and says it.
-        EXPECT_EQ(SoftSound::getFormat(handle, nullptr, nullptr, nullptr), -1);
-        EXPECT_EQ(SoftSound::waitLoaded(handle), -1);
-        EXPECT_EQ(SoftSound::release(handle), -1);
+        EXPECT_EQ(SoftSound::loadInBackground(audioFixture(c.file)), -1);
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_NE(said.find(c.file), std::string::npos) << said;
         EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
     }
+    EXPECT_EQ(SoftSound::liveCount(), live);
 }
 
 TEST_F(BackgroundLoadTest, ReleasingWhileDecodingStopsTheWorkerAndSaysNothing) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 
 #include "AudioTestSupport.h"
 #include "TempFolder.h"
+#include "platform/audio/DecodedTrack.h"
 #include "platform/audio/SoftSound.h"
 
 namespace {
@@ -65,6 +67,9 @@ const GoodTrack kGoodTracks[] = {
     // The second half is a 22.05 kHz stream: it is converted, so it lasts its own second.
     {"rate_change_44k_then_22k.mp3", 44100, 1, 2.0, 6912},
     {"riff_wrapped_mp3.mp3", 44100, 2, 1.5, 2304},  // MPEG audio in a WAV wrapper is audio
+    // Played by what they hold, not by their names.
+    {"wav_named_mp3.mp3", 8000, 1, 0.5, 0},
+    {"vorbis_named_mp3.mp3", 8000, 1, 0.5, 0},
 };
 
 TEST(SoftSoundDecode, EveryKindOfTrackKeepsItsRateChannelsLengthAndPitch) {
@@ -78,7 +83,9 @@ TEST(SoftSoundDecode, EveryKindOfTrackKeepsItsRateChannelsLengthAndPitch) {
         EXPECT_GE(d.frames, expected);
         EXPECT_LE(d.frames, expected + track.extraFrames);
         // 440 Hz lands in the bin nearest to it.
-        EXPECT_NEAR(peakBin(d), 440.0 * 16384 / d.rate, 1.0);
+        if (d.frames >= 16384) {
+            EXPECT_NEAR(peakBin(d), 440.0 * 16384 / d.rate, 1.0);
+        }
         // The samples are kept once, in 16 bits, with little slack.
         const std::int64_t decodedBytes = d.frames * d.channels * 2;
         EXPECT_GE(SoftSound::memoryBytes(d.handle), decodedBytes);
@@ -95,12 +102,11 @@ struct BadTrack {
 TEST(SoftSoundDecode, FilesWithoutATrackAreRefusedWithOneLineNamingFileAndReason) {
     const BadTrack kBadTracks[] = {
         {"bad_empty.mp3", "empty"},
-        {"bad_random_bytes.mp3", "no MPEG audio"},
-        {"bad_png_renamed.mp3", "a PNG picture"},
-        {"bad_id3_only.mp3", "no MPEG audio"},
+        {"bad_random_bytes.mp3", "no MP3, FLAC, Ogg Vorbis, Opus or WAV audio found"},
+        {"bad_png_renamed.mp3", "it is a PNG picture, not MP3, FLAC, Ogg Vorbis, Opus or WAV"},
+        {"bad_id3_only.mp3", "no MP3, FLAC, Ogg Vorbis, Opus or WAV audio found"},
         {"bad_too_short.mp3", "only 101 samples"},
-        {"bad_wav_renamed.mp3", "a WAV file without MPEG audio"},
-        {"bad_ogg_vorbis_renamed.mp3", "an Ogg file"},
+        {"bad_ogg_flac.oga", "FLAC inside Ogg, which cannot be read"},
         {"missing.mp3", "No such file"},
     };
     for (const BadTrack& bad : kBadTracks) {
@@ -114,6 +120,86 @@ TEST(SoftSoundDecode, FilesWithoutATrackAreRefusedWithOneLineNamingFileAndReason
         EXPECT_NE(said.find(path), std::string::npos) << said;
         EXPECT_NE(said.find(bad.reason), std::string::npos) << said;
     }
+}
+
+TEST(SoftSoundDecode, EveryFormatHoldsTheSameTrack) {
+    struct Format {
+        const char* file;
+        bool lossless;
+    };
+    const Decoded wav = load(audioFixture("bands_48k_stereo.wav"));
+    ASSERT_GE(wav.handle, 0);
+    ASSERT_EQ(wav.frames, 144000);
+    const auto reference = SoftSound::track(wav.handle);
+    for (Format f :
+         {Format{"bands_48k_stereo.flac", true}, Format{"bands_48k_stereo.ogg", false},
+          Format{"bands_48k_stereo.opus", false}, Format{"bands_48k_stereo.mp3", false}}) {
+        SCOPED_TRACE(f.file);
+        testing::internal::CaptureStderr();
+        const Decoded d = load(audioFixture(f.file));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a whole file is loaded quietly";
+        ASSERT_GE(d.handle, 0);
+        EXPECT_EQ(d.rate, 48000);
+        EXPECT_EQ(d.channels, 2);
+        EXPECT_EQ(d.frames, 144000) << "the encoders' delay and padding are trimmed";
+        const auto track = SoftSound::track(d.handle);
+        if (f.lossless) {
+            EXPECT_TRUE(track->samples == reference->samples);
+        } else {
+            // Lossy encoders drop the 20 kHz tone (a fifth of the signal); the rest stays,
+            // in step and at its level: about 7 dB.
+            double signal = 0, error = 0;
+            for (std::size_t i = 0; i < reference->samples.size(); ++i) {
+                const double want = reference->samples[i], got = track->samples[i];
+                signal += want * want;
+                error += (got - want) * (got - want);
+            }
+            EXPECT_GT(10 * std::log10(signal / error), 6.0);
+        }
+        SoftSound::release(d.handle);
+    }
+    SoftSound::release(wav.handle);
+}
+
+TEST(SoftSoundDecode, MoreThanTwoChannelsAreMixedDownToStereo) {
+    // A 4-channel WAV: front left, front right, and two more that go half into each side.
+    constexpr int kFrames = 4800;
+    std::vector<char> wav = {'R', 'I', 'F', 'F', 0,   0,   0,   0,
+                             'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
+    auto put = [&wav](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<char>(value >> (8 * i)));
+    };
+    put(16, 4), put(1, 2), put(4, 2), put(48000, 4), put(48000 * 8, 4), put(8, 2), put(16, 2);
+    wav.insert(wav.end(), {'d', 'a', 't', 'a'});
+    put(kFrames * 8, 4);
+    const std::int16_t channels[4] = {8000, -4000, 2000, 1000};
+    for (int i = 0; i < kFrames; ++i)
+        for (std::int16_t value : channels) put(static_cast<std::uint16_t>(value), 2);
+    TempFolder folder;
+    writeBytes(folder.path() / "quad.wav", wav);
+
+    const Decoded d = load((folder.path() / "quad.wav").string());
+    ASSERT_GE(d.handle, 0);
+    EXPECT_EQ(d.channels, 2);
+    EXPECT_EQ(d.frames, kFrames);
+    const auto track = SoftSound::track(d.handle);
+    // (front + half of each other channel) / (1 + half as many others), so nothing clips.
+    EXPECT_EQ(track->samples[0], (8000 + 1500) / 2);
+    EXPECT_EQ(track->samples[1], (-4000 + 1500) / 2);
+    SoftSound::release(d.handle);
+}
+
+TEST(SoftSoundDecode, FlacAfterAnId3TagPlays) {
+    // Some taggers put an ID3v2 tag (here with a footer) before the FLAC stream.
+    const std::vector<char> flac = readBytes(audioFixture("bands_48k_stereo.flac"));
+    std::vector<char> tagged = {'I', 'D', '3', 4, 0, 0x10, 0, 0, 1, 0};  // 128-byte body
+    tagged.resize(10 + 128 + 10, 0);
+    tagged.insert(tagged.end(), flac.begin(), flac.end());
+    TempFolder folder;
+    writeBytes(folder.path() / "tagged.flac", tagged);
+    const Decoded d = load((folder.path() / "tagged.flac").string());
+    EXPECT_EQ(d.frames, 144000);
+    SoftSound::release(d.handle);
 }
 
 TEST(SoftSoundDecode, DamagedOrTruncatedTrackKeepsWhatDecodes) {

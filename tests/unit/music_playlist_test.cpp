@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "TempFolder.h"
 #include "music/Music.h"
@@ -13,23 +15,32 @@ bool logSaysSearchFailed() {
 }
 }  // namespace
 
-TEST(Playlist, ListsMp3FilesSortedWhateverTheirCaseOrEncoding) {
+TEST(Playlist, ListsTracksOfEveryFormatSortedWhateverTheirCaseOrEncoding) {
     TempFolder folder;
-    folder.touch("b.mp3");
-    folder.touch("A.MP3");
-    folder.touch("c.Mp3");
-    folder.touch("\xff\xfe bad name.mp3");
-    folder.touch("notes.txt");
-    folder.touch("d.mp3.bak");
+    for (const char* name : {"b.mp3", "A.MP3", "c.Mp3", "\xff\xfe bad name.mp3", "d.flac", "E.FLAC",
+                             "f.ogg", "g.OGA", "h.opus", "Track 10.wav", "Track 2.WaV"})
+        folder.touch(name);
+    for (const char* name :
+         {"notes.txt", "d.mp3.bak", "cover.jpg", "i.m4a", "j.aiff", "k.wma", "flac", "l.opus.part"})
+        folder.touch(name);
     folder.makeFolder("x.mp3");
+    folder.makeFolder("album.flac");
 
     Music& music = Music::getInstance();
     music.scan(folder.string());
-    ASSERT_EQ(music.getNum(), 4);
-    EXPECT_EQ(music.getName(0), "A.MP3");
-    EXPECT_EQ(music.getName(1), "b.mp3");
-    EXPECT_EQ(music.getName(2), "c.Mp3");
-    EXPECT_EQ(music.getName(3), "\xff\xfe bad name.mp3");
+    const std::vector<std::string> expected = {"A.MP3",
+                                               "b.mp3",
+                                               "c.Mp3",
+                                               "d.flac",
+                                               "E.FLAC",
+                                               "f.ogg",
+                                               "g.OGA",
+                                               "h.opus",
+                                               "Track 2.WaV",
+                                               "Track 10.wav",
+                                               "\xff\xfe bad name.mp3"};
+    ASSERT_EQ(music.getNum(), static_cast<int>(expected.size()));
+    for (int i = 0; i < music.getNum(); ++i) EXPECT_EQ(music.getName(i), expected[i]) << i;
 }
 
 TEST(Playlist, OutOfRangeNamesAreTheSharedNoItemText) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "AudioTestSupport.h"
 #include "TempFolder.h"
 #include "ToolRunSupport.h"
 
@@ -47,4 +48,34 @@ TEST(SimGame, TheBotGetsFurtherThanAPlayerWhoDoesNothing) {
     EXPECT_NE(bot.output.find("game ended: "), std::string::npos) << bot.output;
     // Every stage the boss fought, it fired.
     EXPECT_EQ(bot.output.find("bullets created 0,"), std::string::npos) << bot.output;
+}
+
+// The three-second tone track in each format: a whole game, from the title through the fight
+// and its result back to the title, with no input but the taps that pick the track and leave
+// the result. The lossless formats play the very same game.
+TEST(SimGame, AWholeGameOnEveryFormatTheLosslessOnesAlike) {
+    TempFolder folder;
+    folder.touch("whole.txt", "1 z\n2\n3 z\n4\n800 z\n801\n900 z\n901\n1000 z\n1001\n");
+    std::string wav;
+    for (const char* format : {"wav", "flac", "ogg", "opus", "mp3"}) {
+        SCOPED_TRACE(format);
+        const std::string track = audioFixture(std::string("bands_48k_stereo.") + format);
+        const ToolRun run =
+            runTool("cd " + quoted(KESTRAVA_SOURCE_DIR) + " && " + quoted(KESTRAVA_SIM_TOOL) +
+                    " --track " + quoted(track) + " --seed 3 --frames 1100 --script " +
+                    quoted((folder.path() / "whole.txt").string()) + " 2>&1");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.output.find(track), std::string::npos) << "nothing said of the track\n"
+                                                             << run.output;
+        EXPECT_NE(run.output.find("game ended: no lives left\nback at the title after "),
+                  std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find("game by band: 0 0 0 0 0,"), std::string::npos)
+            << "the boss fired\n"
+            << run.output;
+        if (wav.empty()) wav = run.output;
+        if (std::string(format) == "flac") {
+            EXPECT_EQ(run.output, wav);
+        }
+    }
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "AudioTestSupport.h"
 #include "TempFolder.h"
@@ -103,26 +106,61 @@ TEST(SimSoak, TimingPlaysTheSameGameAndGivesTheDistributionOfFrameTimes) {
     }
 }
 
-// A ten-minute stereo track made of one short CBR file's frames, over and over.
+// A 16-bit stereo WAV file of `seconds` at 44.1 kHz: a second of two tones and some noise,
+// over and over.
+std::string tenMinuteWave(int seconds) {
+    constexpr int kRate = 44100;
+    std::vector<std::int16_t> second = sineSamples(kRate, kRate, {440, 1760}, [](std::int64_t i) {
+        return 0.3 + 0.2 * ((i * 7919) % 1000) / 1000.0;
+    });
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(second.size() * 2 * seconds);
+    std::string wav = "RIFF....WAVEfmt ";
+    auto put = [&wav](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav += static_cast<char>(value >> (8 * i));
+    };
+    put(16, 4), put(1, 2), put(2, 2), put(kRate, 4), put(kRate * 4, 4), put(4, 2), put(16, 2);
+    wav += "data";
+    put(dataBytes, 4);
+    for (int i = 0; i < 4; ++i) wav[4 + i] = static_cast<char>((dataBytes + 36) >> (8 * i));
+    const std::string block(reinterpret_cast<const char*>(second.data()), second.size() * 2);
+    for (int i = 0; i < seconds; ++i) wav += block;
+    return wav;
+}
+
+// Ten minutes of stereo: one short CBR mp3's frames over and over, and a FLAC file that
+// libsndfile's own tool writes from ten minutes of samples.
 TEST(SimSoak, AGameOnATenMinuteStereoTrackStaysUnder300MBResident) {
 #ifdef __SANITIZE_ADDRESS__
     GTEST_SKIP() << "AddressSanitizer's shadow memory and quarantine say nothing of the game's own";
 #endif
+    TempFolder folder;
     std::ifstream in(audioFixture("tone_44k_stereo_no_header.mp3"), std::ios::binary);
     const std::string piece{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(piece.empty());
     constexpr int kCopies = 390;  // 1.54 s each
-    std::string track;
-    for (int i = 0; i < kCopies; ++i) track += piece;
-    TempFolder folder;
-    folder.touch("ten minutes.mp3", track);
+    std::string mp3;
+    for (int i = 0; i < kCopies; ++i) mp3 += piece;
+    folder.touch("ten minutes.mp3", mp3);
+    folder.touch("ten minutes.wav", tenMinuteWave(600));
+    const ToolRun convert =
+        runTool("sndfile-convert " + quoted(folder.string() + "/ten minutes.wav") + " " +
+                quoted(folder.string() + "/ten minutes.flac") + " 2>&1");
+    ASSERT_EQ(convert.exitCode, 0) << convert.output;
+    std::filesystem::remove(folder.path() / "ten minutes.wav");
 
-    ToolRun run = simulate("--track " + quoted((folder.path() / "ten minutes.mp3").string()) +
-                           " --seed 1 --frames 400 --games 1 --bot 2>&1");
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("stage 1: frames "), std::string::npos) << run.output;
-    Usage usage;
-    ASSERT_TRUE(usageAfter(run.output, 1, usage)) << run.output;
-    EXPECT_GT(usage.peakMb, 100.0) << "the whole track was in memory: 106 MB of samples";
-    EXPECT_LT(usage.peakMb, 300.0);
+    for (const char* name : {"ten minutes.mp3", "ten minutes.flac"}) {
+        SCOPED_TRACE(name);
+        ToolRun run = simulate("--track " + quoted((folder.path() / name).string()) +
+                               " --seed 1 --frames 400 --games 1 --bot 2>&1");
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("stage 1: frames "), std::string::npos) << run.output;
+        const std::string named = "game 1: " + (folder.path() / name).string() + "\n";
+        EXPECT_EQ(run.output.find(name), named.find(name) + run.output.find(named))
+            << "only the report names the track\n"
+            << run.output;
+        Usage usage;
+        ASSERT_TRUE(usageAfter(run.output, 1, usage)) << run.output;
+        EXPECT_GT(usage.peakMb, 100.0) << "the whole track was in memory: 106 MB of samples";
+        EXPECT_LT(usage.peakMb, 300.0);
+    }
 }

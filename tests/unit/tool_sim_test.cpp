@@ -111,7 +111,7 @@ TEST(SimTool, WrongArgumentsTracksAndScriptsAreRefusedWithAMessage) {
         {"--track " + kTrack + " --seed 1 --frames 10 --games 2 --script x", 2,
          "--games needs --bot"},
         {"--track " + kTrack + runnable + " --timing --timing", 2, "--timing given twice"},
-        {"--track " + quoted(scripts + "a-folder") + runnable, 1, "no mp3 file in"},
+        {"--track " + quoted(scripts + "a-folder") + runnable, 1, "no track in"},
         {"--track " + quoted(scripts + "missing.mp3") + runnable, 1, "cannot use track"},
         {"--track " + quoted(audioFixture("bad_random_bytes.mp3")) + runnable, 1,
          "cannot use track"},

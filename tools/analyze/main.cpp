@@ -33,9 +33,10 @@ struct Options {
 
 void printUsage() {
     std::printf(
-        "usage: %s TRACK.mp3 [--level N] [--png OUT.png [--width COLUMNS]]\n"
-        "Shows what a track will make the boss fire: per band and difficulty level, how many\n"
-        "frames fire, and optionally a picture of the spectrogram with the firing bands.\n"
+        "usage: %s TRACK [--level N] [--png OUT.png [--width COLUMNS]]\n"
+        "Shows what a track (MP3, FLAC, Ogg Vorbis, Opus or WAV) will make the boss fire: per\n"
+        "band and difficulty level, how many frames fire, and optionally a picture of the\n"
+        "spectrogram with the firing bands.\n"
         "  --level N       level 0..15 marked in the picture (default %d)\n"
         "  --png OUT.png   write the picture\n"
         "  --width COLUMNS the picture's time axis in pixels, 1..%d (default: about 20 a\n"

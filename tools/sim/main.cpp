@@ -53,12 +53,12 @@ int fail(const std::string& message) {
     return 1;
 }
 
-// The file itself, or the mp3 files of a folder in the order the music select lists them.
+// The file itself, or the tracks of a folder in the order the music select lists them.
 std::vector<std::string> tracksAt(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_directory(path, error)) return {path};
     std::vector<std::string> names;
-    if (auto entries = FileSearch::find(path, ".mp3"))
+    if (auto entries = FileSearch::find(path, Music::trackSuffixes()))
         for (const auto& entry : *entries)
             if (!entry.isDirectory) names.push_back(entry.name);
     std::sort(names.begin(), names.end(), TrackOrder::less);
@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
         input = std::make_unique<InputScript>(std::move(*script));
     }
     std::vector<std::string> tracks = tracksAt(options->track);
-    if (tracks.empty()) return fail("no mp3 file in \"" + options->track + "\"");
+    if (tracks.empty()) return fail("no track in \"" + options->track + "\"");
     for (const auto& track : tracks)
         if (!trackIsUsable(track)) return fail("cannot use track \"" + track + "\"");
     enterDataFolder(*options, tracks);

@@ -125,6 +125,11 @@ int AudioDevice::add(std::shared_ptr<const DecodedTrack> track) {
     return id;
 }
 
+bool AudioDevice::attach(int id, std::shared_ptr<const DecodedTrack> track) {
+    Lock lock(device_);
+    return mixer_->attach(id, std::move(track));
+}
+
 bool AudioDevice::remove(int id) {
     std::shared_ptr<const DecodedTrack> track;
     {

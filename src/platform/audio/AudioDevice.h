@@ -23,7 +23,9 @@ public:
     int rate() const { return rate_; }
     int bufferFrames() const { return bufferFrames_; }  // what SDL hands per callback
 
-    int add(std::shared_ptr<const DecodedTrack> track);  // a new sound id
+    // A new sound id; a null track makes a sound that waits for attach().
+    int add(std::shared_ptr<const DecodedTrack> track);
+    bool attach(int id, std::shared_ptr<const DecodedTrack> track);
     bool remove(int id);
     bool play(int id);
     bool stop(int id);

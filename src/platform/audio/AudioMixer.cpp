@@ -25,6 +25,13 @@ void AudioMixer::add(int id, std::shared_ptr<const DecodedTrack> track) {
     voices_.push_back(std::move(voice));
 }
 
+bool AudioMixer::attach(int id, std::shared_ptr<const DecodedTrack> track) {
+    Voice* voice = find(id);
+    if (!voice || voice->track || !track) return false;
+    voice->track = std::move(track);
+    return true;
+}
+
 std::shared_ptr<const DecodedTrack> AudioMixer::remove(int id) {
     auto it =
         std::find_if(voices_.begin(), voices_.end(), [id](const Voice& v) { return v.id == id; });
@@ -46,7 +53,7 @@ const AudioMixer::Voice* AudioMixer::find(int id) const {
 
 bool AudioMixer::play(int id, TimePoint now) {
     Voice* voice = find(id);
-    if (!voice) return false;
+    if (!voice || !voice->track) return false;
     voice->playing = true;
     voice->handedFrames = 0;
     voice->startedAt = now;
@@ -77,6 +84,7 @@ std::int64_t AudioMixer::heardFrames(const Voice& voice, TimePoint now) const {
 std::int64_t AudioMixer::position(int id, TimePoint now) const {
     const Voice* voice = find(id);
     if (!voice) return -1;
+    if (!voice->track) return 0;
     const DecodedTrack& track = *voice->track;
     return heardFrames(*voice, now) * track.sampleRate / deviceRate_ % track.frames();
 }

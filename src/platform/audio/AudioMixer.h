@@ -20,10 +20,13 @@ public:
     // position then follows the clock from the moment it started.
     AudioMixer(int deviceRate, bool silent);
 
+    // A null track makes a sound that waits for its samples: its position is 0 and it does
+    // not play until attach() gives them.
     void add(int id, std::shared_ptr<const DecodedTrack> track);
+    bool attach(int id, std::shared_ptr<const DecodedTrack> track);  // false: unknown or has one
     // Hands back the samples, so the caller can free them outside the audio lock.
     std::shared_ptr<const DecodedTrack> remove(int id);
-    bool play(int id, TimePoint now);  // from the beginning, looping
+    bool play(int id, TimePoint now);  // from the beginning, looping; false without samples
     bool stop(int id, TimePoint now);  // keeps the position where it stopped
     // The frame of the sound's track heard at `now`; -1 for an unknown id.
     std::int64_t position(int id, TimePoint now) const;

@@ -1,30 +1,20 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
-#include <string>
+#include <cstdint>
 
 #include "platform/audio/DecodedTrack.h"
 
 namespace platform {
 
-// Decodes a whole mp3 file into memory. Damaged stretches are skipped and decoding goes on
-// after them; a truncated file keeps what decodes. Files that are plainly something else
-// are refused by their first bytes.
+// Decodes a whole MPEG audio stream into memory, with the encoder's delay and padding
+// trimmed where the stream says how much. Damaged stretches are skipped and decoding goes
+// on after them; a truncated file keeps what decodes.
 class Mp3Decoder {
 public:
-    struct Result {
-        std::shared_ptr<DecodedTrack> track;  // null when nothing usable decodes
-        std::string error;                    // why, when track is null
-        std::string damage;                   // what was skipped, when the file is damaged
-    };
-
-    // Fewer frames than this cannot be analysed, so such a track is refused.
-    static constexpr std::int64_t kMinFrames = 256;
-
-    // `path` is passed to the system as bytes, whatever its encoding. Setting `*cancel`
-    // from another thread ends the decoding soon after, with no track.
-    static Result decodeFile(const std::string& path, const std::atomic<bool>* cancel = nullptr);
+    // `fd` is an open regular file of `size` bytes, read from its start. Setting `*cancel`
+    // from another thread ends the decoding soon after.
+    static DecodeResult decode(int fd, std::int64_t size, const std::atomic<bool>* cancel);
 };
 
 }  // namespace platform

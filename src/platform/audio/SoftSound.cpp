@@ -9,7 +9,7 @@
 
 #include "platform/audio/DecodedTrack.h"
 #include "platform/audio/FftMagnitudes.h"
-#include "platform/audio/Mp3Decoder.h"
+#include "platform/audio/TrackDecoder.h"
 #include "platform/system/ProgramName.h"
 
 namespace platform {
@@ -36,7 +36,7 @@ public:
 
     bool isDone() const { return done_.load(std::memory_order_acquire); }
     const std::string& path() const { return path_; }
-    Mp3Decoder::Result take() {
+    DecodeResult take() {
         worker_.join();
         return std::move(result_);
     }
@@ -44,7 +44,7 @@ public:
 private:
     void run() {
         if (hook_) hook_();
-        result_ = Mp3Decoder::decodeFile(path_, &cancel_);
+        result_ = TrackDecoder::decodeFile(path_, &cancel_);
         done_.store(true, std::memory_order_release);
     }
 
@@ -52,15 +52,19 @@ private:
     std::function<void()> hook_;
     std::atomic<bool> cancel_{false};
     std::atomic<bool> done_{false};
-    Mp3Decoder::Result result_;
+    DecodeResult result_;
     std::thread worker_;  // last: it starts once everything it uses is made
 };
 
+void sayUnusable(const std::string& path, const std::string& reason) {
+    std::fprintf(stderr, "%s: cannot use track \"%s\": %s\n", ProgramName::get(), path.c_str(),
+                 reason.c_str());
+}
+
 // Says what was wrong with a decoded file; the track, or null when there is none.
-std::shared_ptr<const DecodedTrack> reported(const std::string& path, Mp3Decoder::Result result) {
+std::shared_ptr<const DecodedTrack> reported(const std::string& path, DecodeResult result) {
     if (!result.track) {
-        std::fprintf(stderr, "%s: cannot use track \"%s\": %s\n", ProgramName::get(), path.c_str(),
-                     result.error.c_str());
+        sayUnusable(path, result.error);
         return nullptr;
     }
     if (!result.damage.empty())
@@ -121,12 +125,16 @@ int windowSize(const DecodedTrack& track, int channel, std::int64_t firstSample,
 }  // namespace
 
 int SoftSound::load(const std::string& path) {
-    auto track = reported(path, Mp3Decoder::decodeFile(path));
+    auto track = reported(path, TrackDecoder::decodeFile(path));
     if (!track) return -1;
     return table().add({std::move(track), nullptr});
 }
 
 int SoftSound::loadInBackground(const std::string& path) {
+    if (auto refusal = TrackDecoder::refusal(path)) {
+        sayUnusable(path, *refusal);
+        return -1;
+    }
     try {
         return table().add({nullptr, std::make_unique<BackgroundLoad>(path)});
     } catch (const std::system_error&) {
@@ -154,7 +162,7 @@ int SoftSound::createFromSamples(int sampleRate, int channels, std::vector<std::
     track->sampleRate = sampleRate;
     track->channels = channels;
     track->samples = std::move(samples);
-    if (track->frames() < Mp3Decoder::kMinFrames) return -1;
+    if (track->frames() < DecodedTrack::kMinFrames) return -1;
     return table().add({std::move(track), nullptr});
 }
 

@@ -15,11 +15,12 @@ class SoftSound {
 public:
     // -1 when nothing decodes (the reason goes to stderr, naming the file).
     static int load(const std::string& path);
-    // Decodes on a worker thread and returns the new handle at once. Every other use of
-    // the handle waits for the decoding to end; a file that did not decode then says why
-    // on stderr, once, and its handle is invalid from then on. Releasing a handle that is
-    // still decoding stops the decoding. Without a thread to be had it decodes at once,
-    // as load() does.
+    // Decodes on a worker thread and returns the new handle at once; -1 at once, saying
+    // why, for a file that is plainly no track (missing, a folder, empty, a picture...).
+    // Every other use of the handle waits for the decoding to end; a file that did not
+    // decode then says why on stderr, once, and its handle is invalid from then on.
+    // Releasing a handle that is still decoding stops the decoding. Without a thread to be
+    // had it decodes at once, as load() does.
     static int loadInBackground(const std::string& path);
     // True while the handle's background decoding runs; never waits.
     static bool isLoading(int handle);

@@ -11,6 +11,8 @@ namespace platform {
 class Sound {
 public:
     // `bufferCount` is accepted for callers that ask for it; the whole track is in memory.
+    // A soft sound still decoding gives its sound at once, at position 0; the first play
+    // waits for the decoding, and a decoding that fails takes the sound with it (-1).
     static int createFromSoftSound(int softSoundHandle, int bufferCount);
     static int release(int handle);
     // Returns at once; plays from the beginning and loops forever.

@@ -18,7 +18,7 @@ bool endsWithIgnoringCase(const std::string& name, const std::string& suffix) {
 }  // namespace
 
 std::optional<std::vector<FoundEntry>> FileSearch::find(const std::string& folder,
-                                                        const std::string& suffix) {
+                                                        const std::vector<std::string>& suffixes) {
     namespace fs = std::filesystem;
     std::error_code error;
     fs::directory_iterator it(folder, error);
@@ -29,7 +29,10 @@ std::optional<std::vector<FoundEntry>> FileSearch::find(const std::string& folde
         if (error) break;
         // Names stay the bytes on disk, whatever their encoding.
         std::string name = it->path().filename().native();
-        if (!endsWithIgnoringCase(name, suffix)) continue;
+        if (std::none_of(suffixes.begin(), suffixes.end(), [&name](const std::string& suffix) {
+                return endsWithIgnoringCase(name, suffix);
+            }))
+            continue;
         std::error_code statError;
         bool isDirectory = it->is_directory(statError);
         found.push_back({std::move(name), isDirectory});

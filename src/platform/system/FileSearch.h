@@ -11,12 +11,12 @@ struct FoundEntry {
     bool isDirectory;
 };
 
-// Entries of `folder` whose names end in `suffix` (ASCII case-insensitive),
+// Entries of `folder` whose names end in one of `suffixes` (ASCII case-insensitive),
 // sorted by name bytes. nullopt when the folder cannot be read or nothing matches.
 class FileSearch {
 public:
     static std::optional<std::vector<FoundEntry>> find(const std::string& folder,
-                                                       const std::string& suffix);
+                                                       const std::vector<std::string>& suffixes);
 };
 
 }  // namespace platform
