@@ -122,20 +122,21 @@ void blendRows(const SpanBlend::Picture& picture, int x, int y, const SpanBlend:
         *end = std::min<int>(picture.spans[2 * row + 1], right);
         return *begin < *end;
     };
-    auto frameRow = [&](int row) {
-        return frame.pixels + static_cast<std::ptrdiff_t>(y + row) * frame.stride + x;
+    // The frame's pixel under the picture's (column, row), which lies on the frame.
+    auto onFrame = [&](int column, int row) {
+        return frame.pixels + static_cast<std::ptrdiff_t>(y + row) * frame.stride + (x + column);
     };
     for (int row = firstRow; row < endRow; ++row) {
         // Each row lies a page or more from the last: ask for one two rows on early.
         int begin = 0;
         int end = 0;
         if (row + 2 < endRow && clipped(row + 2, &begin, &end)) {
-            hwy::Prefetch(frameRow(row + 2) + begin);
-            hwy::Prefetch(frameRow(row + 2) + end - 1);
+            hwy::Prefetch(onFrame(begin, row + 2));
+            hwy::Prefetch(onFrame(end - 1, row + 2));
         }
         if (!clipped(row, &begin, &end)) continue;
         blendRun<kAdd>(picture.pixels + static_cast<std::ptrdiff_t>(row) * picture.stride + begin,
-                       frameRow(row) + begin, end - begin);
+                       onFrame(begin, row), end - begin);
     }
 }
 
