@@ -59,11 +59,37 @@ void Canvas::composite(pixman_op_t op, pixman_image_t* source, int x, int y, int
     if (!frame_ || w <= 0 || h <= 0 || opacity <= 0) return;
     touch(dx, dy, w, h);
     opacity = std::min(opacity, 255);
-    if (!isMasked(dx, dy, w, h)) {
-        pixman_image_t* mask = coverage ? coverage : opacity < 255 ? solid(opacity) : nullptr;
-        pixman_image_composite32(op, source, mask, frame_, x, y, x, y, dx, dy, w, h);
+    const MaskLayer& layer = MaskLayer::instance();
+    const SDL_Rect area{dx, dy, w, h};
+    SDL_Rect held;
+    if (!layer.isActive() || !SDL_IntersectRect(&area, &layer.dirty(), &held)) {
+        plain(op, source, x, y, dx, dy, w, h, opacity, coverage);
         return;
     }
+    // The mask screen holds nothing back outside what was drawn on it: around that part,
+    // the draw goes plain.
+    const SDL_Rect around[] = {
+        {dx, dy, w, held.y - dy},
+        {dx, held.y + held.h, w, dy + h - (held.y + held.h)},
+        {dx, held.y, held.x - dx, held.h},
+        {held.x + held.w, held.y, dx + w - (held.x + held.w), held.h},
+    };
+    for (const SDL_Rect& part : around)
+        if (part.w > 0 && part.h > 0)
+            plain(op, source, x + part.x - dx, y + part.y - dy, part.x, part.y, part.w, part.h,
+                  opacity, coverage);
+    heldBack(op, source, x + held.x - dx, y + held.y - dy, held.x, held.y, held.w, held.h, opacity,
+             coverage);
+}
+
+void Canvas::plain(pixman_op_t op, pixman_image_t* source, int x, int y, int dx, int dy, int w,
+                   int h, int opacity, pixman_image_t* coverage) {
+    pixman_image_t* mask = coverage ? coverage : opacity < 255 ? solid(opacity) : nullptr;
+    pixman_image_composite32(op, source, mask, frame_, x, y, x, y, dx, dy, w, h);
+}
+
+void Canvas::heldBack(pixman_op_t op, pixman_image_t* source, int x, int y, int dx, int dy, int w,
+                      int h, int opacity, pixman_image_t* coverage) {
     // Only the part on the frame can be drawn; its pass values, the mask screen's times
     // the opacity or the coverage.
     const int left = std::max(dx, 0);
@@ -110,6 +136,18 @@ void Canvas::composite(pixman_op_t op, pixman_image_t* source, int x, int y, int
                                  top, across, bottom - top);
     }
     pixman_image_unref(mask);
+}
+
+bool Canvas::blendSpans(pixman_op_t op, const SpanBlend::Picture& picture, int dx, int dy,
+                        int opacity) {
+    if (!frame_ || opacity < 255 || (op != PIXMAN_OP_OVER && op != PIXMAN_OP_ADD) ||
+        picture.width <= 0 || picture.height <= 0 ||
+        isMasked(dx, dy, picture.width, picture.height))
+        return false;
+    touch(dx, dy, picture.width, picture.height);
+    SpanBlend::blend(op == PIXMAN_OP_ADD ? SpanBlend::Op::Add : SpanBlend::Op::Over, picture, dx,
+                     dy, {pixels_, pitch_ / 4, width_, height_});
+    return true;
 }
 
 void Canvas::fill(pixman_op_t op, std::uint32_t rgb, int opacity, int dx, int dy, int w, int h) {

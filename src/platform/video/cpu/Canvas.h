@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/video/cpu/SpanBlend.h"
+
 namespace platform {
 
 // The frame being composed, and the one way anything is put into it: pixman's
@@ -33,6 +35,10 @@ public:
     // each pixel is scaled by its coverage.
     void composite(pixman_op_t op, pixman_image_t* source, int x, int y, int dx, int dy, int w,
                    int h, int opacity, pixman_image_t* coverage = nullptr);
+    // `picture` with its top-left at (dx, dy), blended over its rows' spans alone. Does
+    // nothing and answers false where that path does not apply (an opacity, the mask
+    // screen, another operator): composite() then draws it.
+    bool blendSpans(pixman_op_t op, const SpanBlend::Picture& picture, int dx, int dy, int opacity);
     // A colour (0xRRGGBB) over a rectangle.
     void fill(pixman_op_t op, std::uint32_t rgb, int opacity, int dx, int dy, int w, int h);
     // Whether the mask screen holds back anything in the rectangle.
@@ -44,6 +50,11 @@ public:
 
 private:
     pixman_image_t* solid(int opacity);
+    // composite() where the mask screen holds nothing back, and where it may.
+    void plain(pixman_op_t op, pixman_image_t* source, int x, int y, int dx, int dy, int w, int h,
+               int opacity, pixman_image_t* coverage);
+    void heldBack(pixman_op_t op, pixman_image_t* source, int x, int y, int dx, int dy, int w,
+                  int h, int opacity, pixman_image_t* coverage);
 
     std::uint32_t* pixels_ = nullptr;
     int width_ = 0;

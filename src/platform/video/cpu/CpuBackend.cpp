@@ -230,10 +230,12 @@ int CpuBackend::drawTurned(const ImageStore::Image& image, const Turn& turn, boo
             static_cast<int>(std::ceil(turn.y - static_cast<float>(image.source.h) / 2.0f - 0.5f));
         const SDL_Rect part =
             transparent ? image.visible : SDL_Rect{0, 0, image.source.w, image.source.h};
-        if (!discarding_)
-            canvas_.composite(operatorFor(state), pixels.image(transparent),
-                              image.source.x + part.x, image.source.y + part.y, left + part.x,
-                              top + part.y, part.w, part.h, opacityFor(state));
+        if (discarding_) return 0;
+        const SDL_Rect area{image.source.x + part.x, image.source.y + part.y, part.w, part.h};
+        if (!transparent || !canvas_.blendSpans(operatorFor(state), pixels.spans(area),
+                                                left + part.x, top + part.y, opacityFor(state)))
+            canvas_.composite(operatorFor(state), pixels.image(transparent), area.x, area.y,
+                              left + part.x, top + part.y, part.w, part.h, opacityFor(state));
         return 0;
     }
     TurnedSprites::Sprite sprite;
@@ -241,7 +243,8 @@ int CpuBackend::drawTurned(const ImageStore::Image& image, const Turn& turn, boo
         drawExactly(image, turn, transparent, state);
         return 0;
     }
-    if (sprite.image && !discarding_)
+    if (sprite.image && !discarding_ &&
+        !canvas_.blendSpans(operatorFor(state), sprite.rows, sprite.x, sprite.y, opacityFor(state)))
         canvas_.composite(operatorFor(state), sprite.image, 0, 0, sprite.x, sprite.y, sprite.width,
                           sprite.height, opacityFor(state));
     return 0;

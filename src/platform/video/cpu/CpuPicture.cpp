@@ -12,6 +12,7 @@ CpuPicture::~CpuPicture() {
 }
 
 void CpuPicture::update(const SDL_Rect& area) {
+    spans_.clear();
     if (!premultiplied_.empty()) {
         const SDL_Surface& pixels = *picture_.pixels;
         premultiplyRows(
@@ -47,6 +48,17 @@ TurnedSampler::Source CpuPicture::samplerSource(const SDL_Rect& area, bool trans
     const int stride = picture_.width();
     return {premultiplied() + static_cast<std::ptrdiff_t>(area.y) * stride + area.x, stride, area.w,
             area.h, !transparent};
+}
+
+SpanBlend::Picture CpuPicture::spans(const SDL_Rect& area) {
+    const int stride = picture_.width();
+    const std::uint32_t* first =
+        premultiplied() + static_cast<std::ptrdiff_t>(area.y) * stride + area.x;
+    auto field = [](int value) { return static_cast<std::uint64_t>(value) & 0xFFFF; };
+    std::vector<std::uint16_t>& rows =
+        spans_[field(area.x) | field(area.y) << 16 | field(area.w) << 32 | field(area.h) << 48];
+    if (rows.empty()) SpanBlend::measure(first, stride, area.w, area.h, rows);
+    return {first, stride, area.w, area.h, rows.data()};
 }
 
 const MovieFrame& CpuPicture::movieFrame(bool* changed) {

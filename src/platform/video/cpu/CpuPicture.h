@@ -3,10 +3,12 @@
 #include <pixman.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/video/ImageStore.h"
 #include "platform/video/TurnedSampler.h"
+#include "platform/video/cpu/SpanBlend.h"
 
 namespace platform {
 
@@ -29,6 +31,8 @@ public:
     const std::uint32_t* premultiplied();
     // `area` of the picture, to be sampled turned.
     TurnedSampler::Source samplerSource(const SDL_Rect& area, bool transparent);
+    // `area` of the premultiplied pixels with its rows' spans, measured on first use.
+    SpanBlend::Picture spans(const SDL_Rect& area);
     // The alpha of every pixel.
     pixman_image_t* coverage();
     const void* pictureId() const { return &picture_; }
@@ -39,6 +43,7 @@ private:
     ImageStore::Picture& picture_;
     std::vector<std::uint32_t> premultiplied_;
     std::vector<std::uint8_t> coverage_;
+    std::unordered_map<std::uint64_t, std::vector<std::uint16_t>> spans_;  // by area
     pixman_image_t* image_ = nullptr;
     pixman_image_t* opaque_ = nullptr;
     pixman_image_t* coverageImage_ = nullptr;

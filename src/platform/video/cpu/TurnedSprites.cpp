@@ -14,6 +14,7 @@ namespace platform {
 
 struct TurnedSprites::Entry {
     TurnedSampler::Sprite sprite;
+    std::vector<std::uint16_t> spans;
     pixman_image_t* image = nullptr;
     std::uint64_t lastUsed = 0;
     ~Entry() {
@@ -37,6 +38,10 @@ std::size_t TurnedSprites::KeyHash::operator()(const Key& key) const {
 namespace {
 constexpr double kTurn = 2.0 * std::numbers::pi;
 }  // namespace
+
+std::size_t TurnedSprites::entryBytes(const Entry& entry) {
+    return entry.sprite.pixels.size() * 4 + entry.spans.size() * 2 + sizeof(Entry);
+}
 
 int TurnedSprites::angleFor(const ImageStore::Image& image, double angle) {
     int step = static_cast<int>(std::lround(angle / kTurn * kAngles) % kAngles);
@@ -76,16 +81,24 @@ bool TurnedSprites::find(const ImageStore::Image& image, CpuPicture& pixels, con
             {turn.scale, angle * kTurn / kAngles, turn.mirror, bilinear,
              static_cast<float>(phaseX) / kPhases, static_cast<float>(phaseY) / kPhases});
         TurnedSampler::Sprite& made = slot->sprite;
-        if (made.width > 0)
+        if (made.width > 0) {
             slot->image = pixman_image_create_bits(PIXMAN_a8r8g8b8, made.width, made.height,
                                                    made.pixels.data(), made.width * 4);
-        bytes_ += made.pixels.size() * 4 + sizeof(Entry);
+            SpanBlend::measure(made.pixels.data(), made.width, made.width, made.height,
+                               slot->spans);
+        }
+        bytes_ += entryBytes(*slot);
         ++count_;
     }
     Entry& entry = *slot;
     entry.lastUsed = frame_;
-    *sprite = {entry.image, anchorX + entry.sprite.left, anchorY + entry.sprite.top,
-               entry.sprite.width, entry.sprite.height};
+    const TurnedSampler::Sprite& made = entry.sprite;
+    *sprite = {entry.image,
+               anchorX + made.left,
+               anchorY + made.top,
+               made.width,
+               made.height,
+               {made.pixels.data(), made.width, made.width, made.height, entry.spans.data()}};
     return true;
 }
 
@@ -102,7 +115,7 @@ void TurnedSprites::endFrame() {
               [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [age, slot] : ages) {
         if (bytes_ <= kBudgetBytes / 4 * 3) break;
-        bytes_ -= (*slot)->sprite.pixels.size() * 4 + sizeof(Entry);
+        bytes_ -= entryBytes(**slot);
         --count_;
         slot->reset();
     }

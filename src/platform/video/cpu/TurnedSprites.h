@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/video/RenderBackend.h"
+#include "platform/video/cpu/SpanBlend.h"
 
 namespace platform {
 
@@ -30,6 +31,7 @@ public:
     struct Sprite {
         pixman_image_t* image = nullptr;          // nullptr: nothing shows
         int x = 0, y = 0, width = 0, height = 0;  // where it goes on screen
+        SpanBlend::Picture rows;                  // the same pixels with their spans
     };
 
     TurnedSprites();
@@ -62,6 +64,8 @@ private:
     };
     struct Entry;
     using Table = std::vector<std::unique_ptr<Entry>>;  // kAngles * kPhases * kPhases
+
+    static std::size_t entryBytes(const Entry& entry);
 
     std::unordered_map<Key, Table, KeyHash> tables_;
     // Bullets come in bursts of one kind: the last table asked for is asked for again.
