@@ -17,6 +17,7 @@ import time
 from PIL import Image, ImageChops, ImageStat
 from Xlib import X, display, protocol
 
+from screens import bright_pixels, difference, load_title, title_drift
 from xvfb import POLL, FrameCounter, Xserver
 
 GAME, SOURCE_DIR = sys.argv[1], sys.argv[2]
@@ -149,20 +150,11 @@ class Game:
             return "still running"
 
 
-def bright_pixels(image, box, threshold=200):
-    region = image.crop(box).convert("L")
-    return sum(1 for value in region.getdata() if value >= threshold)
-
-
-def difference(image, reference, box):
-    return ImageStat.Stat(ImageChops.difference(image.crop(box), reference.crop(box))).mean
-
-
-TITLE = Image.open(os.path.join(SOURCE_DIR, "dat/image/board/title.png")).convert("RGB")
+TITLE = load_title(SOURCE_DIR)
 
 
 def title_shown(shot):
-    return shot.size == (WIDTH, HEIGHT) and max(difference(shot, TITLE, (200, 100, 1080, 860))) < 6
+    return shot.size == (WIDTH, HEIGHT) and title_drift(shot, TITLE) < 6
 
 
 def heading_shown(shot, area=HEADING_AREA):
@@ -181,7 +173,6 @@ def text_rows_wider_than(image, pixels):
 
 def title_to_music_select_and_close(xserver):
     game = Game(xserver)
-    title = Image.open(os.path.join(SOURCE_DIR, "dat/image/board/title.png")).convert("RGB")
     # The frame rate first shows at frame 121.
     first, rate_shown = game.wait_for(lambda shot: bright_pixels(shot, FPS_AREA) > 20, frames=600)
     # A whole pulse takes 80 frames: look until the prompt has been bright and has changed.
@@ -192,8 +183,7 @@ def title_to_music_select_and_close(xserver):
         return max(lit) > 40 and len(set(lit)) > 1
     game.wait_for(pulsed, frames=400)
     check(first.size == (WIDTH, HEIGHT), f"window is {WIDTH}x{HEIGHT}: {first.size}")
-    picture_area = (200, 100, 1080, 860)
-    check(max(difference(first, title, picture_area)) < 6, "the title picture fills the window")
+    check(title_drift(first, TITLE) < 6, "the title picture fills the window")
     check(max(lit) > 40, f"the prompt is drawn and pulses ({len(lit)} looks)")
     check(len(set(lit)) > 1, "the prompt's opacity changes")
     check(rate_shown, "the frame rate shows in the top-left corner")
@@ -202,7 +192,7 @@ def title_to_music_select_and_close(xserver):
     game.xdotool("windowfocus", "--sync", str(game.window))
     game.xdotool("key", "--delay", "0", "z")
     select, _ = game.wait_for(heading_shown, frames=300)
-    check(max(difference(select, title, picture_area)) > 20, "a quick tap of Z leaves the title picture")
+    check(title_drift(select, TITLE) > 20, "a quick tap of Z leaves the title picture")
     check(heading_shown(select), "the music select heading is drawn")
     tracks = [name for name in os.listdir(os.path.join(SOURCE_DIR, "PlayList")) if name.lower().endswith(".mp3")]
     check(text_rows_wider_than(select, 80) == len(tracks) > 0,
@@ -291,7 +281,7 @@ def title_to_game_shows_boss_player_and_movie(xserver):
 
 
 def title_picture(size):
-    return Image.open(os.path.join(SOURCE_DIR, "dat/image/board/title.png")).convert("RGB").resize(size)
+    return TITLE.resize(size)
 
 
 def brightest(image, box):

@@ -7,8 +7,7 @@ import subprocess
 import sys
 import tempfile
 
-from PIL import Image, ImageChops, ImageStat
-
+from screens import load_title, title_drift
 from xvfb import Xserver
 
 BUILD_DIR, SOURCE_DIR = sys.argv[1], sys.argv[2]
@@ -21,12 +20,7 @@ def check(condition, message):
         failures.append(message)
 
 
-TITLE = Image.open(os.path.join(SOURCE_DIR, "dat/image/board/title.png")).convert("RGB")
-TITLE_AREA = (200, 100, 1080, 860)
-
-
-def title_drift(shot):
-    return max(ImageStat.Stat(ImageChops.difference(shot.crop(TITLE_AREA), TITLE.crop(TITLE_AREA))).mean)
+TITLE = load_title(SOURCE_DIR)
 
 
 def run_installed(prefix, home, workdir, xserver):
@@ -36,7 +30,7 @@ def run_installed(prefix, home, workdir, xserver):
         game = subprocess.Popen([os.path.join(prefix, "bin/kestrava")], cwd=workdir, env=env, stderr=errors)
         try:
             window = xserver.find_window(game)
-            shot, _ = xserver.wait_for_picture(window, lambda shot: title_drift(shot) < 6, frames=600)
+            shot, _ = xserver.wait_for_picture(window, lambda shot: title_drift(shot, TITLE) < 6, frames=600)
             game.send_signal(signal.SIGTERM)
             code = game.wait(120)
         finally:
@@ -66,7 +60,7 @@ with tempfile.TemporaryDirectory() as scratch:
 
     with Xserver() as xserver:
         shot, code, errors = run_installed(prefix, home, workdir, xserver)
-    drift = title_drift(shot)
+    drift = title_drift(shot, TITLE)
     check(drift < 6, f"the installed game shows its title picture from another folder (difference {drift:.1f})")
     check("cannot load picture" not in errors.lower(), f"every picture loads: {errors.strip()!r}")
     check(code == 0, f"SIGTERM ends it with 0 (got {code})")

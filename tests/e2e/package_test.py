@@ -11,8 +11,7 @@ import sys
 import tempfile
 import time
 
-from PIL import Image, ImageChops, ImageStat
-
+from screens import load_title, title_drift
 from xvfb import Xserver
 
 BUILD_DIR, SOURCE_DIR = sys.argv[1], sys.argv[2]
@@ -168,8 +167,7 @@ def install(deb):
 
 def play():
     step("the installed game")
-    title = Image.open(os.path.join(SOURCE_DIR, "dat/image/board/title.png")).convert("RGB")
-    area = (200, 100, 1080, 860)
+    title = load_title(SOURCE_DIR)
     with Xserver() as xserver, tempfile.TemporaryFile() as errors:
         # The root shares this machine's network, so the game reaches the X server by its
         # abstract socket.
@@ -177,10 +175,8 @@ def play():
                        stderr=errors, env=dict(DISPLAY=xserver.name, SDL_AUDIODRIVER="dummy"))
         try:
             window = xserver.find_window(game, timeout=120)
-            drift, deadline = 255.0, time.time() + 120
-            while drift >= 6 and time.time() < deadline:
-                shot = xserver.screenshot(window)
-                drift = max(ImageStat.Stat(ImageChops.difference(shot.crop(area), title.crop(area))).mean)
+            shot, _ = xserver.wait_for_picture(window, lambda shot: title_drift(shot, title) < 6, frames=600)
+            drift = title_drift(shot, title)
             check(drift < 6, f"the installed game shows its title picture (difference {drift:.1f})")
             pid = subprocess.run(["xdotool", "getwindowpid", str(window)], env=xserver.env,
                                  capture_output=True, text=True).stdout

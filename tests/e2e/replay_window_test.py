@@ -11,8 +11,9 @@ import subprocess
 import sys
 import tempfile
 
-from PIL import Image, ImageChops, ImageStat
+from PIL import ImageStat
 
+from screens import bright_pixels, load_title, title_drift
 from xvfb import FrameCounter, Xserver
 
 GAME, SIM, SOURCE_DIR = sys.argv[1], sys.argv[2], sys.argv[3]
@@ -27,24 +28,18 @@ def check(condition, message):
         failures.append(message)
 
 
-def bright_pixels(image, box, threshold=200):
-    region = image.crop(box).convert("L")
-    return sum(1 for value in region.getdata() if value >= threshold)
-
-
 def shows_result(shot):
     """The result box: its darkened top band, and the white "- Result -" heading in it."""
     band = ImageStat.Stat(shot.crop((350, 290, 930, 370)).convert("L")).mean[0]
     return band < 60 and bright_pixels(shot, (540, 380, 740, 414)) > 100
 
 
-TITLE = Image.open(os.path.join(SOURCE_DIR, "dat/image/board/title.png")).convert("RGB")
+TITLE = load_title(SOURCE_DIR)
 
 
 def shows_title(shot):
     """The title picture: the pictures are loaded and the frames run."""
-    box = (200, 100, 1080, 860)
-    return shot.size == TITLE.size and max(ImageStat.Stat(ImageChops.difference(shot.crop(box), TITLE.crop(box))).mean) < 6
+    return shot.size == TITLE.size and title_drift(shot, TITLE) < 6
 
 
 def shows_list(shot):

@@ -19,7 +19,7 @@ struct DrawState {
 };
 
 // The window a back end makes and the picture it shows in it.
-struct WindowSpec {
+struct WindowRequest {
     int width = 0;  // the picture
     int height = 0;
     int windowWidth = 0;  // the window's first size
@@ -46,7 +46,7 @@ public:
     virtual ~RenderBackend() = default;
 
     // Makes the window (hidden when headless) and what draws into it.
-    virtual bool open(const WindowSpec& spec) = 0;
+    virtual bool open(const WindowRequest& request) = 0;
     virtual SDL_Window* window() const = 0;
     // "cpu back end", "opengl renderer (llvmpipe …)".
     virtual std::string describe() const = 0;

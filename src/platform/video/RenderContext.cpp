@@ -27,22 +27,22 @@ std::unique_ptr<RenderBackend> make(Renderer renderer) {
 }
 }  // namespace
 
-bool RenderContext::open(const WindowSpec& spec, Renderer asked) {
-    width_ = spec.width;
-    height_ = spec.height;
+bool RenderContext::open(const WindowRequest& request, Renderer asked) {
+    width_ = request.width;
+    height_ = request.height;
     drawState_ = DrawState{};
     Renderer choice = asked;
     if (choice == Renderer::Automatic)
         choice = BackendChoice::fromEnvironment(std::getenv("KESTRAVA_RENDERER"));
-    if (choice == Renderer::Automatic && (spec.headless || !BackendChoice::gpuDeviceMayExist()))
+    if (choice == Renderer::Automatic && (request.headless || !BackendChoice::gpuDeviceMayExist()))
         choice = Renderer::Cpu;
     if (choice == Renderer::Automatic) {
         // Tried unseen: a software rasteriser gives the window to the cpu back end instead.
-        WindowSpec hidden = spec;
+        WindowRequest hidden = request;
         hidden.flags |= SDL_WINDOW_HIDDEN;
         auto gpu = std::make_unique<GpuBackend>();
         if (gpu->open(hidden) && gpu->isHardwareAccelerated()) {
-            if (!spec.headless) SDL_ShowWindow(gpu->window());
+            if (!request.headless) SDL_ShowWindow(gpu->window());
             backend_ = std::move(gpu);
             renderer_ = Renderer::Gpu;
             return true;
@@ -51,7 +51,7 @@ bool RenderContext::open(const WindowSpec& spec, Renderer asked) {
         choice = Renderer::Cpu;
     }
     backend_ = make(choice);
-    if (!backend_->open(spec)) {
+    if (!backend_->open(request)) {
         backend_.reset();
         return false;
     }

@@ -25,7 +25,7 @@ public:
     static RenderContext& instance();
 
     // Picks the back end (`asked`, or by itself for Automatic) and makes the window.
-    bool open(const WindowSpec& spec, Renderer asked);
+    bool open(const WindowRequest& request, Renderer asked);
     void close();
     bool isOpen() const { return backend_ != nullptr; }
     RenderBackend& backend() { return *backend_; }

@@ -95,7 +95,7 @@ int Window::initialize() {
         abandonStart();
         return -1;
     }
-    if (!RenderContext::instance().open(settings.spec(headless), settings.renderer)) {
+    if (!RenderContext::instance().open(settings.request(headless), settings.renderer)) {
         abandonStart();
         return -1;
     }

@@ -21,7 +21,7 @@ struct WindowSettings {
     Renderer renderer = Renderer::Automatic;
 
     // The window a back end makes of them; `title` must outlive it.
-    WindowSpec spec(bool headless) const;
+    WindowRequest request(bool headless) const;
 };
 
 }  // namespace platform

@@ -25,16 +25,16 @@ CpuBackend::~CpuBackend() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
-bool CpuBackend::open(const WindowSpec& spec) {
-    width_ = spec.width;
-    height_ = spec.height;
+bool CpuBackend::open(const WindowRequest& request) {
+    width_ = request.width;
+    height_ = request.height;
     // The window's pixels in shared memory with the X server, not an OpenGL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    const Uint32 flags = spec.flags | (spec.headless ? SDL_WINDOW_HIDDEN : 0);
-    window_ = SDL_CreateWindow(spec.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               spec.windowWidth, spec.windowHeight, flags);
+    const Uint32 flags = request.flags | (request.headless ? SDL_WINDOW_HIDDEN : 0);
+    window_ = SDL_CreateWindow(request.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               request.windowWidth, request.windowHeight, flags);
     if (!window_) return false;
-    frame_ = std::make_unique<WindowFrame>(window_, width_, height_, spec.fitToWindow);
+    frame_ = std::make_unique<WindowFrame>(window_, width_, height_, request.fitToWindow);
     clear();
     return true;
 }

@@ -22,7 +22,7 @@ class CpuBackend : public RenderBackend {
 public:
     ~CpuBackend() override;
 
-    bool open(const WindowSpec& spec) override;
+    bool open(const WindowRequest& request) override;
     SDL_Window* window() const override { return window_; }
     std::string describe() const override { return "cpu back end"; }
 

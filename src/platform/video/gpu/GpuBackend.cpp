@@ -45,13 +45,13 @@ GpuBackend::~GpuBackend() {
     if (window_) SDL_DestroyWindow(window_);
 }
 
-bool GpuBackend::open(const WindowSpec& spec) {
-    width_ = spec.width;
-    height_ = spec.height;
-    fitted_ = spec.fitToWindow;
+bool GpuBackend::open(const WindowRequest& request) {
+    width_ = request.width;
+    height_ = request.height;
+    fitted_ = request.fitToWindow;
     // The whole picture is drawn at window resolution: no full-screen copy per frame.
-    if (!createWindowAndRenderer(spec) ||
-        (spec.fitToWindow && SDL_RenderSetLogicalSize(renderer_, width_, height_) != 0)) {
+    if (!createWindowAndRenderer(request) ||
+        (request.fitToWindow && SDL_RenderSetLogicalSize(renderer_, width_, height_) != 0)) {
         std::fprintf(stderr, "Cannot draw to the window: %s\n", SDL_GetError());
         return false;
     }
@@ -72,15 +72,15 @@ bool GpuBackend::open(const WindowSpec& spec) {
     return true;
 }
 
-bool GpuBackend::createWindowAndRenderer(const WindowSpec& spec) {
-    Uint32 flags = spec.flags;
-    if (spec.headless) flags |= SDL_WINDOW_HIDDEN;
+bool GpuBackend::createWindowAndRenderer(const WindowRequest& request) {
+    Uint32 flags = request.flags;
+    if (request.headless) flags |= SDL_WINDOW_HIDDEN;
     const int centred = SDL_WINDOWPOS_CENTERED;
-    window_ = SDL_CreateWindow(spec.title, centred, centred, spec.windowWidth, spec.windowHeight,
-                               flags | SDL_WINDOW_OPENGL);
+    window_ = SDL_CreateWindow(request.title, centred, centred, request.windowWidth,
+                               request.windowHeight, flags | SDL_WINDOW_OPENGL);
     if (!window_)
-        window_ = SDL_CreateWindow(spec.title, centred, centred, spec.windowWidth,
-                                   spec.windowHeight, flags);
+        window_ = SDL_CreateWindow(request.title, centred, centred, request.windowWidth,
+                                   request.windowHeight, flags);
     if (!window_) return false;
 
     // Naming a driver turns batching off unless it is asked for again.

@@ -20,7 +20,7 @@ class GpuBackend : public RenderBackend {
 public:
     ~GpuBackend() override;
 
-    bool open(const WindowSpec& spec) override;
+    bool open(const WindowRequest& request) override;
     SDL_Window* window() const override { return window_; }
     std::string describe() const override;
     // Whether SDL's renderer draws with a GPU: not a software rasteriser.
@@ -47,7 +47,7 @@ public:
     void setDrawingWhole(bool on) override { sprites_.setDrawingWhole(on); }
 
 private:
-    bool createWindowAndRenderer(const WindowSpec& spec);
+    bool createWindowAndRenderer(const WindowRequest& request);
     // The renderer, with every queued sprite handed to it first.
     SDL_Renderer* renderer();
     MaskSnapshot::Placement placement() const;

@@ -11,7 +11,7 @@ class NullBackend : public RenderBackend {
 public:
     ~NullBackend() override;
 
-    bool open(const WindowSpec& spec) override;
+    bool open(const WindowRequest& request) override;
     SDL_Window* window() const override { return window_; }
     std::string describe() const override { return "null back end"; }
 
