@@ -6,7 +6,10 @@ checks that the position the game reports is within 5 ms of the clicks leaving t
 the start and after two minutes. Then kills the server, starts it again and checks that the
 sound comes back, in step with the position, which went on meanwhile.
 
-    sound_server_test.py HEARD_POSITION [SECONDS_BEFORE_KILL]
+The same in the real game under Xvfb: a fight's music is recorded, the server killed and
+started again, and the fight goes on with its music back.
+
+    sound_server_test.py HEARD_POSITION GAME SOURCE_DIR [SECONDS_BEFORE_KILL]
 
 Exits 77 (skipped) where PulseAudio is missing or cannot start here."""
 import os
@@ -17,6 +20,10 @@ import sys
 import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from screens import bright_pixels, load_title, title_drift  # noqa: E402
+from xvfb import Xserver, FrameCounter  # noqa: E402
 
 TOLERANCE_MS = 5.0
 RATE = 44100
@@ -188,8 +195,8 @@ def check(condition, message):
 
 
 def main():
-    program = sys.argv[1]
-    before_kill = float(sys.argv[2]) if len(sys.argv) > 2 else 125.0
+    program, game, source_dir = sys.argv[1:4]
+    before_kill = float(sys.argv[4]) if len(sys.argv) > 4 else 125.0
     after_restart = 8.0
     if not shutil.which("pulseaudio") or not shutil.which("parec"):
         print("skipped: PulseAudio (pulseaudio, parec) is not installed", flush=True)
@@ -203,12 +210,16 @@ def main():
                 print(log.read()[-2000:], flush=True)
             return 77
         try:
-            return run(program, server, before_kill, after_restart)
+            print("-- the heard position", flush=True)
+            heard_position(program, server, before_kill, after_restart)
+            print("-- a fight in the game while the server goes and comes back", flush=True)
+            fight_through_a_restart(game, source_dir, server)
         finally:
             server.stop()
+    return 1 if failures else 0
 
 
-def run(program, server, before_kill, after_restart):
+def heard_position(program, server, before_kill, after_restart):
     recorder = Recorder(server.env)
     recorder.settle()
     seconds = before_kill + 1.0 + after_restart
@@ -276,7 +287,78 @@ def run(program, server, before_kill, after_restart):
                   f"position within {TOLERANCE_MS} ms of the sound after the restart")
         else:
             check(False, "clicks heard after the restart")
-    return 1 if failures else 0
+
+
+def loud(recorder, since_frame, level=1000):
+    """The recording holds sound (not silence) after `since_frame`."""
+    values = memoryview(bytes(recorder.samples[since_frame * 2: len(recorder.samples) // 2 * 2])).cast("h")
+    return any(abs(value) > level for value in values)
+
+
+def wait_for_music(recorder, frames, timeout):
+    """True once the recording holds music; `frames` must go on being drawn meanwhile."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if loud(recorder, 0):
+            return True
+        if not frames.wait(6, timeout=30):
+            return False
+    return False
+
+
+def fight_through_a_restart(game_path, source_dir, server):
+    title = load_title(source_dir)
+    with Xserver() as xserver:
+        env = dict(xserver.env, **server.env)
+        env.pop("SDL_AUDIODRIVER", None)
+        with tempfile.TemporaryFile(mode="a+") as output:
+            game = subprocess.Popen([game_path], cwd=source_dir, env=env, stdout=output,
+                                    stderr=subprocess.STDOUT)
+            frames = None
+            try:
+                window = xserver.find_window(game)
+                frames = FrameCounter(xserver, window)
+                recorder = Recorder(server.env)
+
+                def press(key):
+                    subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], env=xserver.env)
+                    subprocess.run(["xdotool", "keydown", key], env=xserver.env, check=True)
+                    frames.wait(4)
+                    subprocess.run(["xdotool", "keyup", key], env=xserver.env, check=True)
+                    frames.wait(4)
+
+                # The title, the music select, the first track: its fight starts the music.
+                xserver.wait_for_picture(window, lambda shot: title_drift(shot, title) < 6, frames=600)
+                press("z")
+                # The music select's heading.
+                xserver.wait_for_picture(window, lambda shot: bright_pixels(shot, (100, 100, 200, 118)) > 40,
+                                         frames=300)
+                press("z")
+                check(wait_for_music(recorder, frames, timeout=180), "the fight's music leaves the server")
+
+                server.kill()
+                recorder.stop()
+                check(frames.wait(60, timeout=60) and game.poll() is None,
+                      "the fight goes on while the server is gone")
+                check(server.start(), "the server starts again")
+                recorder = Recorder(server.env)
+                check(wait_for_music(recorder, frames, timeout=30),
+                      "the music is back once the server is")
+                recorder.stop()
+                check(game.poll() is None, "the game is still running")
+                game.send_signal(signal.SIGTERM)
+                code = game.wait(timeout=120)
+                check(code == 0, f"the game ends normally (exit code {code})")
+            finally:
+                if game.poll() is None:
+                    game.kill()
+                    game.wait()
+                if frames:
+                    frames.close()
+                output.seek(0)
+                said = output.read()
+                if said:
+                    print("the game printed:\n" + said, end="", flush=True)
 
 
 sys.exit(main())
