@@ -59,7 +59,7 @@ private:
     pa_stream* stream_ = nullptr;
     pa_time_event* retry_ = nullptr;
     bool ready_ = false;
-    bool opening_ = false;  // a new stream on its way up
+    bool opening_ = false;          // a new stream on its way up
     std::int64_t streamStart_ = 0;  // the mixer's frame that opened the present stream
     // The last frame known heard and when: while no stream plays, hearing follows the clock.
     std::int64_t lastHeard_ = 0;
