@@ -83,8 +83,10 @@ void expectMatchesGolden(const std::string& name) {
     const double mean = total / (3.0 * static_cast<double>(frame.size()));
     std::printf("%s on %s: mean difference %.3f a channel, largest %d\n", name.c_str(),
                 Window::describeRenderer().c_str(), mean, worst);
-    const std::string drawn =
-        (std::filesystem::current_path() / ("drawn-" + name + ".png")).string();
+    // Beside the test program, by back end: the cpu and gpu runs may fail at once.
+    const std::string drawn = (std::filesystem::path(KESTRAVA_TEST_OUTPUT_DIR) /
+                               ("drawn-" + name + (cpu ? "-cpu" : "-gpu") + ".png"))
+                                  .string();
     if (cpu) {
         EXPECT_LE(worst, kCpuChannelTolerance)
             << "at " << worstAt % kWidth << "," << worstAt / kWidth << "; drawn: " << drawn;
@@ -110,39 +112,51 @@ protected:
     }
 };
 
+// The catalogues load once per process, from the folder that is current when they are first
+// used, and other tests play in folders without the movie: the frames are drawn in a process
+// of their own, as a player's game starts, whatever ran before. Exits 1 after a failure.
+[[noreturn]] void playFromTitleToResult() {
+    [] {
+        GameRun run;
+        run.beforeLoop = [] { Sound::advanceFrame(); };
+        for (int i = 0; i < 30; ++i) run.frame();
+        expectMatchesGolden("title");
+
+        run.tap(KeyZ);
+        run.frame();
+        expectMatchesGolden("music-select");
+
+        run.tap(KeyZ);
+        ASSERT_NE(run.game(), nullptr);
+        ASSERT_TRUE(run.playIntoTheFight(60));
+        Shot& bullets = *run.game()->getBulletManager()->getEnemyShot();
+        int made = 0;
+        run.beforeLoop = [&] {
+            Sound::advanceFrame();
+            topUpWithPatternMix(bullets, kBullets, made);
+        };
+        run.frame();
+        dropBulletsBeyond(bullets, kBullets);
+        // The frame as drawn, with exactly as many bullets as its update left.
+        Window::clear();
+        run.game()->draw();
+        EXPECT_EQ(bullets.getBullets().size(), static_cast<std::size_t>(kBullets));
+        expectMatchesGolden("fight");
+
+        run.beforeLoop = [] { Sound::advanceFrame(); };
+        beatBoss(*run.game()->getEnemyManager(), 10);
+        for (int i = 0; i < 25 && run.game(); ++i) run.frame();
+        ASSERT_NE(run.game(), nullptr);
+        ASSERT_EQ(run.game()->getState(), GameScene::ShowingResult);
+        expectMatchesGolden("result");
+    }();
+    std::fflush(nullptr);
+    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+}
+
 }  // namespace
 
 TEST_F(GoldenFrameTest, AGameLooksAsItDidFromTitleToResult) {
-    GameRun run;
-    run.beforeLoop = [] { Sound::advanceFrame(); };
-    for (int i = 0; i < 30; ++i) run.frame();
-    expectMatchesGolden("title");
-
-    run.tap(KeyZ);
-    run.frame();
-    expectMatchesGolden("music-select");
-
-    run.tap(KeyZ);
-    ASSERT_NE(run.game(), nullptr);
-    ASSERT_TRUE(run.playIntoTheFight(60));
-    Shot& bullets = *run.game()->getBulletManager()->getEnemyShot();
-    int made = 0;
-    run.beforeLoop = [&] {
-        Sound::advanceFrame();
-        topUpWithPatternMix(bullets, kBullets, made);
-    };
-    run.frame();
-    dropBulletsBeyond(bullets, kBullets);
-    // The frame as drawn, with exactly as many bullets as its update left.
-    Window::clear();
-    run.game()->draw();
-    EXPECT_EQ(bullets.getBullets().size(), static_cast<std::size_t>(kBullets));
-    expectMatchesGolden("fight");
-
-    run.beforeLoop = [] { Sound::advanceFrame(); };
-    beatBoss(*run.game()->getEnemyManager(), 10);
-    for (int i = 0; i < 25 && run.game(); ++i) run.frame();
-    ASSERT_NE(run.game(), nullptr);
-    ASSERT_EQ(run.game()->getState(), GameScene::ShowingResult);
-    expectMatchesGolden("result");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(playFromTitleToResult(), testing::ExitedWithCode(0), "");
 }

@@ -133,11 +133,9 @@ std::map<std::string, int> handlesByFile() {
     return handles;
 }
 
-// In a process of its own (the catalogues load once per process): the game on a damaged
-// install, from the title into the fight, firing. Exits 0 when all went as it should,
-// else 1 after saying what did not.
-[[noreturn]] void playOnDamagedInstall(const DataCase& c) {
-    TempFolder folder;
+// The game on a damaged install in `folder`, from the title into the fight, firing. Gives
+// 0 when all went as it should, else 1 after saying what did not.
+int playOnDamagedInstallIn(const TempFolder& folder, const DataCase& c) {
     linkGameData(folder.path(), [&c](const std::string& file) {
         return std::find(c.missing.begin(), c.missing.end(), file) == c.missing.end();
     });
@@ -179,8 +177,19 @@ std::map<std::string, int> handlesByFile() {
     std::fputs(said.c_str(), stderr);
     for (const std::string& problem : problems)
         std::fprintf(stderr, "PROBLEM: %s\n", problem.c_str());
+    return problems.empty() ? 0 : 1;
+}
+
+// In a process of its own (the catalogues load once per process), which ends without
+// unwinding: its folder goes first.
+[[noreturn]] void playOnDamagedInstall(const DataCase& c) {
+    int code;
+    {
+        const TempFolder folder;
+        code = playOnDamagedInstallIn(folder, c);
+    }
     std::fflush(nullptr);
-    std::_Exit(problems.empty() ? 0 : 1);
+    std::_Exit(code);
 }
 
 class DamagedInstallTest : public ::testing::TestWithParam<DataCase> {};
