@@ -20,9 +20,9 @@
 #include "music/MusicSelectScene.h"
 #include "platform/system/Clock.h"
 #include "platform/text/Text.h"
-#include "platform/video/FloorFrame.h"
 #include "platform/video/Graphics.h"
 #include "platform/video/Window.h"
+#include "platform/video/measure/FloorFrame.h"
 #include "resource/Image.h"
 
 using platform::FloorFrame;

@@ -12,8 +12,8 @@
 #include "platform/system/Clock.h"
 #include "platform/video/Graphics.h"
 #include "platform/video/Movie.h"
-#include "platform/video/MovieDecoder.h"
 #include "platform/video/Window.h"
+#include "platform/video/movie/MovieDecoder.h"
 
 using platform::Graphics;
 using platform::Window;

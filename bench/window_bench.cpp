@@ -7,9 +7,9 @@
 
 #include "BenchWindow.h"
 #include "FightScene.h"
-#include "platform/video/DrawingStats.h"
-#include "platform/video/FloorFrame.h"
 #include "platform/video/Window.h"
+#include "platform/video/measure/DrawingStats.h"
+#include "platform/video/measure/FloorFrame.h"
 #include "resource/Image.h"
 
 using platform::Window;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "platform/video/MovieDecoder.h"
+#include "platform/video/movie/MovieDecoder.h"
 
 namespace {
 std::uint32_t oggChecksum(const std::uint8_t* data, std::size_t size) {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Replay.h"
-#include "app/ReplayFrameReader.h"
+#include "app/replay/Replay.h"
+#include "app/replay/ReplayFrameReader.h"
 #include "platform/system/Hasher.h"
 
 namespace {

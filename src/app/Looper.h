@@ -8,7 +8,7 @@
 #include "app/AbstractScene.h"
 #include "app/Fps.h"
 #include "app/IOnSceneChangedListener.h"
-#include "app/ReplaySession.h"
+#include "app/replay/ReplaySession.h"
 
 // Owns the scene stack and runs one frame of the scene on top.
 class Looper : public IOnSceneChangedListener {

@@ -3,14 +3,14 @@
 #include <optional>
 #include <string>
 
-#include "app/GameArchive.h"
 #include "app/GameOptions.h"
 #include "app/Looper.h"
-#include "app/PlayableReplay.h"
-#include "app/ReplayPlayer.h"
-#include "app/ReplayRecorder.h"
 #include "app/System.h"
 #include "app/Version.h"
+#include "app/replay/GameArchive.h"
+#include "app/replay/PlayableReplay.h"
+#include "app/replay/ReplayPlayer.h"
+#include "app/replay/ReplayRecorder.h"
 #include "music/Music.h"
 #include "music/TrackRecords.h"
 #include "platform/system/StartupPreload.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/video/MovieWriter.h"
+#include "platform/video/movie/MovieWriter.h"
 
 // A tiny test movie: frame i is a flat grey of movieGrey(i), so the frame on
 // screen can be told from one pixel.

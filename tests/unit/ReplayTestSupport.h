@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ByteReader.h"
-#include "app/Replay.h"
-#include "app/ReplayFrameWriter.h"
+#include "app/replay/ByteReader.h"
+#include "app/replay/Replay.h"
+#include "app/replay/ReplayFrameWriter.h"
 #include "platform/system/Hasher.h"
 
 // A replay of these frames, checked at its last frame only, as a finished game writes it.

@@ -8,8 +8,8 @@
 
 #include "ReplayTestSupport.h"
 #include "TempFolder.h"
-#include "app/GameArchive.h"
-#include "app/ReplayArchive.h"
+#include "app/replay/GameArchive.h"
+#include "app/replay/ReplayArchive.h"
 #include "music/TrackRecords.h"
 
 namespace fs = std::filesystem;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "ReplayTestSupport.h"
-#include "app/Replay.h"
-#include "app/ReplayFrameReader.h"
-#include "app/ReplayFrameWriter.h"
+#include "app/replay/Replay.h"
+#include "app/replay/ReplayFrameReader.h"
+#include "app/replay/ReplayFrameWriter.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "HeadlessPlatform.h"
 #include "TempFolder.h"
-#include "platform/video/BackendChoice.h"
 #include "platform/video/Graphics.h"
 #include "platform/video/Window.h"
+#include "platform/video/render/BackendChoice.h"
 
 using platform::BackendChoice;
 using platform::Renderer;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/video/cpu/SpanBlend.h"
+#include "platform/video/render/cpu/SpanBlend.h"
 
 using platform::SpanBlend;
 

@@ -5,8 +5,8 @@
 #include "HeadlessPlatform.h"
 #include "TempFolder.h"
 #include "platform/video/Graphics.h"
-#include "platform/video/ShelfPacker.h"
 #include "platform/video/Window.h"
+#include "platform/video/render/ShelfPacker.h"
 
 using platform::Graphics;
 using platform::ShelfPacker;

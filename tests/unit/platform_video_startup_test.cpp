@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/video/VideoStartup.h"
+#include "platform/video/window/VideoStartup.h"
 
 using platform::VideoStartup;
 

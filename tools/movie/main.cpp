@@ -14,8 +14,8 @@
 #include "platform/system/Clock.h"
 #include "platform/video/Graphics.h"
 #include "platform/video/Movie.h"
-#include "platform/video/MovieWriter.h"
 #include "platform/video/Window.h"
+#include "platform/video/movie/MovieWriter.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "platform/audio/SoftSound.h"
 #include "platform/audio/Sound.h"
-#include "platform/video/ImageStore.h"
+#include "platform/video/render/ImageStore.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include "platform/audio/FftMagnitudes.h"
 #include "platform/text/FontBook.h"
-#include "platform/video/PreloadQueue.h"
+#include "platform/video/render/PreloadQueue.h"
 
 namespace platform {
 

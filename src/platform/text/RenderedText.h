@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/video/ImageStore.h"
+#include "platform/video/render/ImageStore.h"
 
 namespace platform {
 

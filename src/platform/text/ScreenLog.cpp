@@ -5,7 +5,7 @@
 
 #include "platform/text/FormattedText.h"
 #include "platform/text/Text.h"
-#include "platform/video/RenderContext.h"
+#include "platform/video/render/RenderContext.h"
 
 namespace platform {
 

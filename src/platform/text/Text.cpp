@@ -9,7 +9,7 @@
 #include "platform/text/RenderedText.h"
 #include "platform/text/TextCache.h"
 #include "platform/text/Utf8Repair.h"
-#include "platform/video/RenderContext.h"
+#include "platform/video/render/RenderContext.h"
 
 namespace platform {
 

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/video/ImageStore.h"
-#include "platform/video/MovieDecoder.h"
-#include "platform/video/MovieStream.h"
-#include "platform/video/PreloadQueue.h"
-#include "platform/video/RenderBackend.h"
-#include "platform/video/RenderContext.h"
+#include "platform/video/movie/MovieDecoder.h"
+#include "platform/video/movie/MovieStream.h"
+#include "platform/video/render/ImageStore.h"
+#include "platform/video/render/PreloadQueue.h"
+#include "platform/video/render/RenderBackend.h"
+#include "platform/video/render/RenderContext.h"
 
 namespace platform {
 

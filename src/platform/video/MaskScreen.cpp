@@ -1,6 +1,6 @@
 #include "platform/video/MaskScreen.h"
 
-#include "platform/video/MaskLayer.h"
+#include "platform/video/render/MaskLayer.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "platform/video/Movie.h"
 
-#include "platform/video/ImageStore.h"
+#include "platform/video/render/ImageStore.h"
 
 namespace platform {
 

@@ -9,13 +9,13 @@
 #include "platform/text/FontBook.h"
 #include "platform/text/ScreenLog.h"
 #include "platform/text/TextCache.h"
-#include "platform/video/EventPump.h"
-#include "platform/video/ImageStore.h"
-#include "platform/video/LostWindow.h"
-#include "platform/video/MaskLayer.h"
-#include "platform/video/RenderContext.h"
-#include "platform/video/VideoStartup.h"
-#include "platform/video/WindowSettings.h"
+#include "platform/video/render/ImageStore.h"
+#include "platform/video/render/MaskLayer.h"
+#include "platform/video/render/RenderContext.h"
+#include "platform/video/window/EventPump.h"
+#include "platform/video/window/LostWindow.h"
+#include "platform/video/window/VideoStartup.h"
+#include "platform/video/window/WindowSettings.h"
 
 namespace platform {
 
