@@ -11,6 +11,7 @@
 #include "GameRunSupport.h"
 #include "GameTestSupport.h"
 #include "HeadlessPlatform.h"
+#include "OwnProcess.h"
 #include "game/BulletManager.h"
 #include "game/Shot.h"
 #include "platform/audio/Sound.h"
@@ -112,51 +113,45 @@ protected:
     }
 };
 
-// The catalogues load once per process, from the folder that is current when they are first
-// used, and other tests play in folders without the movie: the frames are drawn in a process
-// of their own, as a player's game starts, whatever ran before. Exits 1 after a failure.
-[[noreturn]] void playFromTitleToResult() {
-    [] {
-        GameRun run;
-        run.beforeLoop = [] { Sound::advanceFrame(); };
-        for (int i = 0; i < 30; ++i) run.frame();
-        expectMatchesGolden("title");
+// Drawn in a process of its own, as a player's game starts, whatever ran before: other
+// tests play in folders without the movie, and the catalogues load once.
+void playFromTitleToResult() {
+    GameRun run;
+    run.beforeLoop = [] { Sound::advanceFrame(); };
+    for (int i = 0; i < 30; ++i) run.frame();
+    expectMatchesGolden("title");
 
-        run.tap(KeyZ);
-        run.frame();
-        expectMatchesGolden("music-select");
+    run.tap(KeyZ);
+    run.frame();
+    expectMatchesGolden("music-select");
 
-        run.tap(KeyZ);
-        ASSERT_NE(run.game(), nullptr);
-        ASSERT_TRUE(run.playIntoTheFight(60));
-        Shot& bullets = *run.game()->getBulletManager()->getEnemyShot();
-        int made = 0;
-        run.beforeLoop = [&] {
-            Sound::advanceFrame();
-            topUpWithPatternMix(bullets, kBullets, made);
-        };
-        run.frame();
-        dropBulletsBeyond(bullets, kBullets);
-        // The frame as drawn, with exactly as many bullets as its update left.
-        Window::clear();
-        run.game()->draw();
-        EXPECT_EQ(bullets.getBullets().size(), static_cast<std::size_t>(kBullets));
-        expectMatchesGolden("fight");
+    run.tap(KeyZ);
+    ASSERT_NE(run.game(), nullptr);
+    ASSERT_TRUE(run.playIntoTheFight(60));
+    Shot& bullets = *run.game()->getBulletManager()->getEnemyShot();
+    int made = 0;
+    run.beforeLoop = [&] {
+        Sound::advanceFrame();
+        topUpWithPatternMix(bullets, kBullets, made);
+    };
+    run.frame();
+    dropBulletsBeyond(bullets, kBullets);
+    // The frame as drawn, with exactly as many bullets as its update left.
+    Window::clear();
+    run.game()->draw();
+    EXPECT_EQ(bullets.getBullets().size(), static_cast<std::size_t>(kBullets));
+    expectMatchesGolden("fight");
 
-        run.beforeLoop = [] { Sound::advanceFrame(); };
-        beatBoss(*run.game()->getEnemyManager(), 10);
-        for (int i = 0; i < 25 && run.game(); ++i) run.frame();
-        ASSERT_NE(run.game(), nullptr);
-        ASSERT_EQ(run.game()->getState(), GameScene::ShowingResult);
-        expectMatchesGolden("result");
-    }();
-    std::fflush(nullptr);
-    std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+    run.beforeLoop = [] { Sound::advanceFrame(); };
+    beatBoss(*run.game()->getEnemyManager(), 10);
+    for (int i = 0; i < 25 && run.game(); ++i) run.frame();
+    ASSERT_NE(run.game(), nullptr);
+    ASSERT_EQ(run.game()->getState(), GameScene::ShowingResult);
+    expectMatchesGolden("result");
 }
 
 }  // namespace
 
 TEST_F(GoldenFrameTest, AGameLooksAsItDidFromTitleToResult) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(playFromTitleToResult(), testing::ExitedWithCode(0), "");
+    inProcessOfItsOwn(playFromTitleToResult);
 }

@@ -162,9 +162,12 @@ TEST(ReplayTool, ReplaysThatCannotBePlayedAreRefusedWithOneMessageAndNothingElse
 }
 
 TEST(ProgramOptions, HelpAndVersionGoToStdoutAndWrongOptionsExitWithTheUsage) {
-    // Run from a folder of their own with the game's pictures, where a stray replay would land.
+    // Run from a folder of their own with the game's pictures and tracks, where a stray
+    // replay would land.
     TempFolder folder;
-    fs::create_directory_symlink(fs::path(KESTRAVA_SOURCE_DIR) / "dat", folder.path() / "dat");
+    for (const char* shipped : {"dat", "PlayList"})
+        fs::create_directory_symlink(fs::path(KESTRAVA_SOURCE_DIR) / shipped,
+                                     folder.path() / shipped);
     folder.touch("idle.txt", "1 z\n");
     const std::string game = KESTRAVA_GAME, sim = KESTRAVA_SIM_TOOL;
     const std::string track = quoted(std::string(KESTRAVA_SOURCE_DIR) + "/PlayList/" + kTrackName);
