@@ -97,25 +97,15 @@ void expectMatchesGolden(const std::string& name) {
     if (::testing::Test::HasFailure()) Graphics::savePng(drawn, frame.data(), kWidth, kHeight);
 }
 
-class GoldenFrameTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(ensureHeadlessPlatform());
-        useGameFolder();
-        Clock::drive(0);
-        Random::seed(1);
-        Sound::driveByFrames();
-        releaseAllInput();
-    }
-    void TearDown() override {
-        releaseAllInput();
-        Clock::useRealTime();
-    }
-};
-
 // Drawn in a process of its own, as a player's game starts, whatever ran before: other
-// tests play in folders without the movie, and the catalogues load once.
+// tests play in folders without the movie, the catalogues load once, and the sounds are
+// driven by frames, which is for the whole process.
 void playFromTitleToResult() {
+    ASSERT_TRUE(Sound::driveByFrames());
+    ASSERT_TRUE(ensureHeadlessPlatform());
+    useGameFolder();
+    Clock::drive(0);
+    Random::seed(1);
     GameRun run;
     run.beforeLoop = [] { Sound::advanceFrame(); };
     for (int i = 0; i < 30; ++i) run.frame();
@@ -152,6 +142,6 @@ void playFromTitleToResult() {
 
 }  // namespace
 
-TEST_F(GoldenFrameTest, AGameLooksAsItDidFromTitleToResult) {
+TEST(GoldenFrameTest, AGameLooksAsItDidFromTitleToResult) {
     inProcessOfItsOwn(playFromTitleToResult);
 }
