@@ -15,6 +15,7 @@
 #include "GameRunSupport.h"
 #include "HeadlessPlatform.h"
 #include "MovieTestSupport.h"
+#include "OwnProcess.h"
 #include "TempFolder.h"
 #include "platform/system/Clock.h"
 #include "resource/Image.h"
@@ -180,25 +181,16 @@ int playOnDamagedInstallIn(const TempFolder& folder, const DataCase& c) {
     return problems.empty() ? 0 : 1;
 }
 
-// In a process of its own (the catalogues load once per process), which ends without
-// unwinding: its folder goes first.
-[[noreturn]] void playOnDamagedInstall(const DataCase& c) {
-    int code;
-    {
-        const TempFolder folder;
-        code = playOnDamagedInstallIn(folder, c);
-    }
-    std::fflush(nullptr);
-    std::_Exit(code);
-}
-
 class DamagedInstallTest : public ::testing::TestWithParam<DataCase> {};
 
 }  // namespace
 
+// In a process of its own: the catalogues load once per process.
 TEST_P(DamagedInstallTest, TheGamePlaysIntoTheFightWithoutWhatIsMissing) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(playOnDamagedInstall(GetParam()), testing::ExitedWithCode(0), "");
+    inProcessOfItsOwn([this] {
+        const TempFolder folder;
+        EXPECT_EQ(playOnDamagedInstallIn(folder, GetParam()), 0);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFileMissingOrBroken, DamagedInstallTest,
