@@ -11,9 +11,8 @@ started again, and the fight goes on with its music back.
 
     sound_server_test.py HEARD_POSITION GAME SOURCE_DIR [SECONDS_BEFORE_KILL]
 
-Exits 77 (skipped) where PulseAudio is missing or cannot start here."""
+Skipped, saying why, where PulseAudio is missing or cannot start here."""
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -21,7 +20,12 @@ import tempfile
 import threading
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import needs
+
+needs.display_server()
+needs.programs("pulseaudio", "parec", "pactl")
+needs.private_user_folders()  # the game played here keeps its records
+
 from screens import bright_pixels, load_title, title_drift  # noqa: E402
 from xvfb import Xserver, FrameCounter  # noqa: E402
 
@@ -198,17 +202,13 @@ def main():
     program, game, source_dir = sys.argv[1:4]
     before_kill = float(sys.argv[4]) if len(sys.argv) > 4 else 125.0
     after_restart = 8.0
-    if not shutil.which("pulseaudio") or not shutil.which("parec"):
-        print("skipped: PulseAudio (pulseaudio, parec) is not installed", flush=True)
-        return 77
     with tempfile.TemporaryDirectory(prefix="kestrava-sound-") as folder:
         server = PulseServer(folder)
         if not server.start():
             server.stop()
-            print("skipped: PulseAudio cannot start here (see its log)", flush=True)
             with open(os.path.join(folder, "pulseaudio.log"), errors="replace") as log:
-                print(log.read()[-2000:], flush=True)
-            return 77
+                said = log.read().strip().splitlines()
+            needs.skip("PulseAudio cannot start here" + (f" ({said[-1]})" if said else ""))
         try:
             print("-- the heard position", flush=True)
             heard_position(program, server, before_kill, after_restart)
