@@ -18,6 +18,7 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True  # the modules it borrows stay clean in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "e2e"))
 from screens import bright_pixels, load_title, title_drift  # noqa: E402
 from xvfb import Xserver  # noqa: E402
