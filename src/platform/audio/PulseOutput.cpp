@@ -193,16 +193,24 @@ std::int64_t PulseOutput::heardFrame() {
 }
 
 void PulseOutput::write(std::size_t bytes) {
-    void* data = nullptr;
-    std::size_t size = bytes;
-    if (pa_stream_begin_write(stream_, &data, &size) < 0 || !data) {
-        data = scratch_.data();
-        size = std::min(bytes, scratch_.size() * sizeof(float));
+    // The server may lend less than it asks for at once: fill until it has all it asked.
+    while (bytes >= kFrameBytes) {
+        void* data = nullptr;
+        std::size_t size = bytes;
+        if (pa_stream_begin_write(stream_, &data, &size) < 0 || !data) {
+            data = scratch_.data();
+            size = std::min(bytes, scratch_.size() * sizeof(float));
+        }
+        const int frames = static_cast<int>(std::min(size, bytes) / kFrameBytes);
+        if (frames == 0) {
+            if (data != scratch_.data()) pa_stream_cancel_write(stream_);
+            break;
+        }
+        mixer_.render(static_cast<float*>(data), frames, SteadyClock::now());
+        const std::size_t written = static_cast<std::size_t>(frames) * kFrameBytes;
+        if (pa_stream_write(stream_, data, written, nullptr, 0, PA_SEEK_RELATIVE) < 0) break;
+        bytes -= written;
     }
-    const int frames = static_cast<int>(size / kFrameBytes);
-    mixer_.render(static_cast<float*>(data), frames, SteadyClock::now());
-    pa_stream_write(stream_, data, static_cast<std::size_t>(frames) * kFrameBytes, nullptr, 0,
-                    PA_SEEK_RELATIVE);
     // Fresh timing with every block, so the clock between two of them never runs far.
     if (pa_operation* update = pa_stream_update_timing_info(stream_, nullptr, nullptr))
         pa_operation_unref(update);
