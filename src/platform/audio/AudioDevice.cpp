@@ -115,8 +115,17 @@ bool AudioDevice::open() {
     const char* named = std::getenv("SDL_AUDIODRIVER");
     const std::string driver = named ? named : "";
     if ((driver.empty() || driver == "pulseaudio") && openPulse()) return true;
-    if (driver.empty() && pipeWireRuns() && hasSdlDriver("pipewire"))
+    if (driver.empty() && pipeWireRuns() && hasSdlDriver("pipewire")) {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire");
+        // SDL's PipeWire driver waits for ever to open a stream where there is no sink at all.
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            bool opened = false;
+            if (SDL_GetNumAudioDevices(0) > 0) opened = openSdl();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);  // the look's own; an open device keeps its own
+            if (opened) return true;
+        }
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    }
     return openSdl();
 }
 
