@@ -119,10 +119,9 @@ bool AudioDevice::open() {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire");
         // SDL's PipeWire driver waits for ever to open a stream where there is no sink at all.
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            bool opened = false;
-            if (SDL_GetNumAudioDevices(0) > 0) opened = openSdl();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);  // the look's own; an open device keeps its own
-            if (opened) return true;
+            const bool played = SDL_GetNumAudioDevices(0) > 0 && openSdl();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);  // the probe's own; an open device keeps its own
+            if (played) return true;
         }
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
