@@ -194,6 +194,9 @@ bool TrackRecords::offer(std::uint64_t audioHash, const std::string& fileName, i
     std::optional<platform::FileLock> lock;
     std::optional<Table> onDisk;
     if (!path.empty()) {
+        // The lock lives beside the file, so its folder comes first.
+        std::error_code error;
+        fs::create_directories(fs::path(platform::AtomicFile::target(path)).parent_path(), error);
         lock.emplace(path);
         onDisk = readNow();
         if (onDisk) merge(*onDisk);
@@ -234,8 +237,6 @@ void TrackRecords::merge(const Table& onDisk) {
 
 void TrackRecords::save() const {
     if (path.empty()) return;
-    std::error_code error;
-    fs::create_directories(fs::path(path).parent_path(), error);
     std::string why;
     if (!platform::AtomicFile::write(path, format(table), why))
         std::fprintf(stderr, "%s: cannot write the records file %s: %s\n",
