@@ -127,10 +127,11 @@ std::optional<TrackRecords::Table> TrackRecords::readNow() {
     if (contents.status == Status::Missing) return Table();
     if (contents.status != Status::Read) {
         // Perhaps only for now (permissions): keep it, and write nothing over it.
-        const std::string why = contents.status == Status::NotRegular ? "is " + contents.what + ", not a file"
-                                : contents.status == Status::TooLarge
-                                    ? "is too large to be one (" + std::to_string(contents.size) + " bytes)"
-                                    : "cannot be read (" + contents.error + ")";
+        const std::string why =
+            contents.status == Status::NotRegular ? "is " + contents.what + ", not a file"
+            : contents.status == Status::TooLarge
+                ? "is too large to be one (" + std::to_string(contents.size) + " bytes)"
+                : "cannot be read (" + contents.error + ")";
         std::fprintf(stderr, "%s: the records file %s %s; no records are kept this time\n",
                      platform::ProgramName::get(), path.c_str(), why.c_str());
         path.clear();
@@ -145,10 +146,12 @@ std::optional<TrackRecords::Table> TrackRecords::readNow() {
 // The file as it was goes beside it under a name of its own, and the good lines stay.
 bool TrackRecords::setAside(const std::string& text, const std::vector<BadLine>& bad,
                             const Table& good) {
-    std::string lines = std::to_string(bad.size()) + (bad.size() == 1 ? " damaged line (" : " damaged lines (");
+    std::string lines =
+        std::to_string(bad.size()) + (bad.size() == 1 ? " damaged line (" : " damaged lines (");
     for (std::size_t i = 0; i < bad.size() && i < kLinesNamed; ++i)
         lines += (i ? "; line " : "line ") + std::to_string(bad[i].number) + ": " + bad[i].why;
-    if (bad.size() > kLinesNamed) lines += "; and " + std::to_string(bad.size() - kLinesNamed) + " more";
+    if (bad.size() > kLinesNamed)
+        lines += "; and " + std::to_string(bad.size() - kLinesNamed) + " more";
     lines += ")";
     const fs::path file(platform::AtomicFile::target(path));
     const std::string stem = (file.parent_path() / file.stem()).string() + ".damaged-" + nowStamp();
@@ -156,7 +159,8 @@ bool TrackRecords::setAside(const std::string& text, const std::vector<BadLine>&
     bool taken = true;
     for (int copy = 1; taken && copy <= kMostAsideCopies; ++copy) {
         aside = stem + (copy > 1 ? " (" + std::to_string(copy) + ")" : "") + ".txt";
-        if (platform::AtomicFile::create(aside, text, why, taken) && platform::AtomicFile::write(path, format(good), why)) {
+        if (platform::AtomicFile::create(aside, text, why, taken) &&
+            platform::AtomicFile::write(path, format(good), why)) {
             std::fprintf(stderr,
                          "%s: the records file %s has %s; it is kept as it was in %s, and its "
                          "other %zu records still count\n",
@@ -168,7 +172,8 @@ bool TrackRecords::setAside(const std::string& text, const std::vector<BadLine>&
     std::fprintf(stderr,
                  "%s: the records file %s has %s and cannot be set aside (%s); its other %zu "
                  "records count, but none are written this time\n",
-                 platform::ProgramName::get(), path.c_str(), lines.c_str(), why.c_str(), good.size());
+                 platform::ProgramName::get(), path.c_str(), lines.c_str(), why.c_str(),
+                 good.size());
     return false;
 }
 
@@ -295,7 +300,8 @@ TrackRecords::Table TrackRecords::parse(std::string_view text, std::vector<BadLi
         record->track = *name;
         // A track listed twice (two files joined, say) keeps its better line.
         auto [entry, isNew] = table.try_emplace(*hash, *record);
-        if (!isNew && better(record->stage, record->perfect, entry->second)) entry->second = *record;
+        if (!isNew && better(record->stage, record->perfect, entry->second))
+            entry->second = *record;
     }
     return table;
 }

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "ReplayTestSupport.h"
@@ -144,7 +144,8 @@ TEST(ReplayArchive, AnotherGameTakingTheNameMeanwhileKeepsItsReplayAndThisOneTak
     const Replay replay = replayOf(std::vector<ReplayFrame>(10));
     const ReplayArchive archive(folder.string());
     const std::time_t now = std::time(nullptr);
-    const std::string first = ReplayArchive::fileName(replay.trackName, true, *std::localtime(&now));
+    const std::string first =
+        ReplayArchive::fileName(replay.trackName, true, *std::localtime(&now));
     // Another game on the same track ends in the same second, between the check and the write.
     platform::AtomicFile::setBeforeRename([&] {
         if (!fs::exists(folder.path() / first)) folder.touch(first, "the other game's replay");
@@ -194,8 +195,8 @@ TEST(GameArchive, AKillAtAnyPointNeverLeavesARecordWithoutItsReplayAndTheNextSta
                     if (ReplayArchive::isRecordName(name)) kept.insert(name);
                 }
         if (hasRecord) {
-            EXPECT_EQ(kept.size(), 1u) << "a record without its replay, killed at write "
-                                       << killedAtWrite;
+            EXPECT_EQ(kept.size(), 1u)
+                << "a record without its replay, killed at write " << killedAtWrite;
         }
         TrackRecords::getInstance().close();
     }
@@ -213,8 +214,7 @@ TEST(AtomicFile, OnlyARegularFileIsReplacedAndALinkIsFollowedToWhereItPoints) {
         {"a file", [](const TempFolder& f) { f.touch("out", "old"); }, true, "", "out"},
         {"a folder", [](const TempFolder& f) { f.makeFolder("out"); }, false,
          "it is a folder, not a file", nullptr},
-        {"a FIFO",
-         [](const TempFolder& f) { mkfifo((f.path() / "out").c_str(), 0644); }, false,
+        {"a FIFO", [](const TempFolder& f) { mkfifo((f.path() / "out").c_str(), 0644); }, false,
          "it is a FIFO, not a file", nullptr},
         {"a link to a device",
          [](const TempFolder& f) { fs::create_symlink("/dev/null", f.path() / "out"); }, false,

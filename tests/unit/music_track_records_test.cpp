@@ -134,21 +134,45 @@ TEST(TrackRecordsText, OddNamesComeBackAndOnlyDamagedLinesAreLeftOut) {
         Bad bad;
         std::string shownA;  // what "a.mp3" keeps
     } cases[] = {
-        {"no hash", "# comment\n\nzz\tLv1\ta.mp3\n" + other, {{3, "no audio hash of 16 hex digits"}}, ""},
-        {"a short hash", "0123456789abcde\tLv1\ta.mp3\n" + other, {{1, "no audio hash of 16 hex digits"}}, ""},
+        {"no hash",
+         "# comment\n\nzz\tLv1\ta.mp3\n" + other,
+         {{3, "no audio hash of 16 hex digits"}},
+         ""},
+        {"a short hash",
+         "0123456789abcde\tLv1\ta.mp3\n" + other,
+         {{1, "no audio hash of 16 hex digits"}},
+         ""},
         {"Lv11", hash + "Lv11\ta.mp3\n" + other, {{1, "no best of Lv0 to Lv10 or PERFECT"}}, ""},
         {"Lv01", hash + "Lv01\ta.mp3\n" + other, {{1, "no best of Lv0 to Lv10 or PERFECT"}}, ""},
         {"Lv-1", hash + "Lv-1\ta.mp3\n" + other, {{1, "no best of Lv0 to Lv10 or PERFECT"}}, ""},
-        {"perfect", hash + "perfect\ta.mp3\n" + other, {{1, "no best of Lv0 to Lv10 or PERFECT"}}, ""},
+        {"perfect",
+         hash + "perfect\ta.mp3\n" + other,
+         {{1, "no best of Lv0 to Lv10 or PERFECT"}},
+         ""},
         {"two fields", hash + "Lv1 a.mp3\n" + other, {{1, "not three fields between tabs"}}, ""},
         {"a line cut short", other + hash + "Lv", {{2, "not three fields between tabs"}}, ""},
-        {"an unknown escape", hash + "Lv1\ta\\q.mp3\n" + other, {{1, "a file name with an unknown escape"}}, ""},
-        {"binary", other + std::string("\0\0\0\x7f\n", 5) + hash + "Lv3\ta.mp3\n", {{2, "not three fields between tabs"}}, "Lv3"},
+        {"an unknown escape",
+         hash + "Lv1\ta\\q.mp3\n" + other,
+         {{1, "a file name with an unknown escape"}},
+         ""},
+        {"binary",
+         other + std::string("\0\0\0\x7f\n", 5) + hash + "Lv3\ta.mp3\n",
+         {{2, "not three fields between tabs"}},
+         "Lv3"},
         // Not damage: what editors and joined files make of good records.
         {"a byte order mark", "\xEF\xBB\xBF" + hash + "Lv4\ta.mp3\n" + other, {}, "Lv4"},
-        {"CRLF line ends", hash + "Lv4\ta.mp3\r\n" + other.substr(0, other.size() - 1) + "\r\n", {}, "Lv4"},
-        {"a track twice, the better second", hash + "Lv1\tx.mp3\n" + other + hash + "Lv5\ta.mp3\n", {}, "Lv5"},
-        {"a track twice, the better first", hash + "Lv5\ta.mp3\n" + other + hash + "Lv1\tx.mp3\n", {}, "Lv5"},
+        {"CRLF line ends",
+         hash + "Lv4\ta.mp3\r\n" + other.substr(0, other.size() - 1) + "\r\n",
+         {},
+         "Lv4"},
+        {"a track twice, the better second",
+         hash + "Lv1\tx.mp3\n" + other + hash + "Lv5\ta.mp3\n",
+         {},
+         "Lv5"},
+        {"a track twice, the better first",
+         hash + "Lv5\ta.mp3\n" + other + hash + "Lv1\tx.mp3\n",
+         {},
+         "Lv5"},
     };
     for (const auto& c : cases) {
         const TrackRecords::Table parsed = TrackRecords::parse(c.text, bad);
@@ -166,8 +190,9 @@ TEST(TrackRecordsText, OddNamesComeBackAndOnlyDamagedLinesAreLeftOut) {
 
 TEST_F(TrackRecordsTest, DamagedLinesAreSetAsideInANewFileAndTheGoodOnesStillCount) {
     records().close();
-    const std::string damaged = "0123456789abcdef\tLv4\ta.mp3\nthis line is not a record\n"
-                                "00000000000000ff\tLv11\tb.mp3\n";
+    const std::string damaged =
+        "0123456789abcdef\tLv4\ta.mp3\nthis line is not a record\n"
+        "00000000000000ff\tLv11\tb.mp3\n";
     // Earlier copies set aside in this second and the next stay as they are.
     std::vector<std::string> earlier;
     for (std::time_t when = std::time(nullptr); when <= std::time(nullptr) + 1; ++when) {
@@ -192,10 +217,10 @@ TEST_F(TrackRecordsTest, DamagedLinesAreSetAsideInANewFileAndTheGoodOnesStillCou
         if (entry.path().filename().string().starts_with("records.damaged-"))
             aside.push_back(entry.path());
     ASSERT_EQ(aside.size(), 3u);
-    for (const std::string& name : earlier) EXPECT_EQ(contents(folder.path() / name), "an earlier copy");
-    const auto kept = std::find_if(aside.begin(), aside.end(), [&](const auto& file) {
-        return contents(file) == damaged;
-    });
+    for (const std::string& name : earlier)
+        EXPECT_EQ(contents(folder.path() / name), "an earlier copy");
+    const auto kept = std::find_if(aside.begin(), aside.end(),
+                                   [&](const auto& file) { return contents(file) == damaged; });
     ASSERT_NE(kept, aside.end()) << "the file as it was is kept";
     EXPECT_NE(said.find(kept->string()), std::string::npos) << said;
     // What is left is the good lines, written as the game writes them.
@@ -342,7 +367,8 @@ TEST_F(TrackRecordsTest, AFolderFifoSocketOrDeviceInItsPlaceIsNamedAndLeftAsItIs
         })) << c.what;
         const std::string text = contents(said);
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << c.what << ": " << text;
-        EXPECT_NE(text.find(at.string() + " " + c.said), std::string::npos) << c.what << ": " << text;
+        EXPECT_NE(text.find(at.string() + " " + c.said), std::string::npos)
+            << c.what << ": " << text;
         EXPECT_EQ(fs::symlink_status(at).type(), before) << c.what;
     }
 }

@@ -39,9 +39,9 @@ struct Outcome {
 // that hangs is ended.
 Outcome runIn(const fs::path& folder, const std::string& program, const std::string& arguments) {
     const fs::path err = folder.parent_path() / (folder.filename().string() + ".stderr");
-    const ToolRun run = runTool("cd " + quoted(folder.string()) +
-                                " && XDG_DATA_HOME=" + quoted((folder / "data").string()) +
-                                " timeout 120 " + quoted(program) + " " + arguments + " 2>" + quoted(err.string()));
+    const ToolRun run = runTool("cd " + quoted(folder.string()) + " && XDG_DATA_HOME=" +
+                                quoted((folder / "data").string()) + " timeout 120 " +
+                                quoted(program) + " " + arguments + " 2>" + quoted(err.string()));
     return {run.exitCode, run.output, fileText(err)};
 }
 

@@ -49,7 +49,7 @@ void syncFolder(const fs::path& folder) {
 
 // A folder, FIFO, socket or device at `path` is never written over.
 bool isReplaceable(const fs::path& path, std::string& error) {
-    struct stat status{};
+    struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) return true;
     const std::string odd = RegularFile::kindOf(status.st_mode);
     if (odd.empty()) return true;
@@ -82,8 +82,7 @@ fs::path writeTemporary(const fs::path& target, std::string_view bytes, std::str
 
 // Moves `temporary` to `target` unless a file is there; false with errno set.
 bool renameNoReplace(const fs::path& temporary, const fs::path& target) {
-    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) ==
-        0)
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
     // A file system without it: a hard link is made only where no name is.
@@ -151,14 +150,14 @@ bool AtomicFile::create(const std::string& path, std::string_view bytes, std::st
 
 void AtomicFile::removeLeftovers(const std::string& folder, const std::string& nameEnd) {
     std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         // ".NAME.tmp-PID-N", as writeTemporary names them.
         const std::string name = it->path().filename().string();
         const std::size_t mark = name.rfind(kTemporaryMark);
         if (name.size() < 2 || name[0] != '.' || mark == std::string::npos) continue;
         const std::string_view written = std::string_view(name).substr(1, mark - 1);
-        const std::string_view tail = std::string_view(name).substr(mark + sizeof kTemporaryMark - 1);
+        const std::string_view tail =
+            std::string_view(name).substr(mark + sizeof kTemporaryMark - 1);
         const std::size_t dash = tail.find('-');
         if (!written.ends_with(nameEnd) || dash == std::string_view::npos) continue;
         std::error_code kind;

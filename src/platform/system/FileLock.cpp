@@ -22,11 +22,12 @@ constexpr auto kRetry = std::chrono::milliseconds(5);
 
 FileLock::FileLock(const std::string& path) {
     const std::filesystem::path file(AtomicFile::target(path));
-    const std::filesystem::path lock = file.parent_path() / ("." + file.filename().string() + ".lock");
+    const std::filesystem::path lock =
+        file.parent_path() / ("." + file.filename().string() + ".lock");
     // Non-blocking and never through a link: only a regular file of our own is locked.
     fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return;
-    struct stat status{};
+    struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         fd = -1;
@@ -34,8 +35,7 @@ FileLock::FileLock(const std::string& path) {
     }
     const auto giveUp = std::chrono::steady_clock::now() + kLongestWait;
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) ||
-            std::chrono::steady_clock::now() > giveUp) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > giveUp) {
             ::close(fd);
             fd = -1;
             return;

@@ -20,7 +20,7 @@ std::string RegularFile::kindOf(unsigned mode) {
 }
 
 std::string RegularFile::oddKind(const std::string& path) {
-    struct stat status{};
+    struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return {};
     return kindOf(status.st_mode);
 }
@@ -33,7 +33,7 @@ RegularFile::Contents RegularFile::read(const std::string& path, std::uint64_t m
         return contents;
     };
     // Looked at before the open, which has effects of its own on some devices.
-    struct stat status{};
+    struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             contents.status = Status::Missing;

@@ -13,10 +13,10 @@ public:
     enum class Status { Read, Missing, NotRegular, TooLarge, Failed };
     struct Contents {
         Status status = Status::Failed;
-        std::string bytes;         // with Read
-        std::string what;          // with NotRegular: "a folder", "a FIFO", "a socket", "a device"
-        std::string error;         // with Failed: why
-        std::uint64_t size = 0;    // with TooLarge: what it holds
+        std::string bytes;       // with Read
+        std::string what;        // with NotRegular: "a folder", "a FIFO", "a socket", "a device"
+        std::string error;       // with Failed: why
+        std::uint64_t size = 0;  // with TooLarge: what it holds
     };
 
     // The whole file at `path` (links followed), at most `maxBytes` of it.
