@@ -251,3 +251,22 @@ TEST(AtomicFile, OnlyARegularFileIsReplacedAndALinkIsFollowedToWhereItPoints) {
         }
     }
 }
+
+TEST(AtomicFile, OnlyWhatDeadWritersLeftIsRemoved) {
+    TempFolder folder;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child), alive = std::to_string(getpid());
+    folder.touch(".out.kreplay.tmp-" + dead + "-0", "killed");
+    folder.touch(".out.kreplay.tmp-" + alive + "-3", "still being written");
+    folder.touch(".notes.txt.tmp-" + dead + "-0", "another program's");
+    folder.touch("out.kreplay.tmp-" + dead + "-0", "not hidden: not ours");
+    folder.makeFolder(".in.kreplay.tmp-" + dead + "-1");
+    platform::AtomicFile::removeLeftovers(folder.string(), ".kreplay");
+    EXPECT_EQ(namesIn(folder.path()),
+              (std::set<std::string>{
+                  ".out.kreplay.tmp-" + alive + "-3", ".notes.txt.tmp-" + dead + "-0",
+                  "out.kreplay.tmp-" + dead + "-0", ".in.kreplay.tmp-" + dead + "-1"}));
+}

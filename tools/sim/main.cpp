@@ -236,7 +236,11 @@ public:
               if (!AtomicFile::write(this->path, replay.encode(), why))
                   error = "cannot write the replay \"" + this->path + "\": " + why;
               written = error.empty();
-          }) {}
+          }) {
+        // What an earlier run killed while writing there left beside it.
+        const std::filesystem::path target(AtomicFile::target(this->path));
+        AtomicFile::removeLeftovers(target.parent_path().string(), target.filename().string());
+    }
     ReplaySession* session() { return &recorder; }
     // Empty once a replay was written.
     std::string problem(int frames) const {

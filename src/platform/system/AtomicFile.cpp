@@ -150,7 +150,8 @@ bool AtomicFile::create(const std::string& path, std::string_view bytes, std::st
 
 void AtomicFile::removeLeftovers(const std::string& folder, const std::string& nameEnd) {
     std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    for (fs::directory_iterator it(folder.empty() ? "." : folder, error), end; !error && it != end;
+         it.increment(error)) {
         // ".NAME.tmp-PID-N", as writeTemporary names them.
         const std::string name = it->path().filename().string();
         const std::size_t mark = name.rfind(kTemporaryMark);
