@@ -266,7 +266,9 @@ int run(const SimOptions& options, InputSource& input, const std::vector<std::st
     std::optional<GameArchive> archive;
     std::optional<ReplayRecorder> keeper;
     if (options.keep) {
-        TrackRecords::getInstance().open(GameFolders::userData() + "/records.txt");
+        // As the game: without a home folder, nothing is written.
+        const std::string data = GameFolders::userData();
+        if (!data.empty()) TrackRecords::getInstance().open(data + "/records.txt");
         archive.emplace(GameFolders::replays());
         keeper.emplace([&archive](const Replay& replay, const ReplayRecorder::Outcome& outcome) {
             archive->keep(replay, outcome);
