@@ -18,7 +18,7 @@ std::optional<Number> parseNumber(const std::string& text, Number lowest) {
 const char* SimOptions::usage() {
     return "usage: kestrava-sim --track FILE|FOLDER --seed N --frames N (--bot | --script FILE) "
            "[--shots DIR]\n"
-           "                    [--games N] [--timing] [--record FILE]\n"
+           "                    [--games N] [--timing] [--record FILE | --keep]\n"
            "       kestrava-sim --replay FILE [--shots DIR] [--timing]\n"
            "       kestrava-sim --help | --version\n"
            "  --track FILE    the track the game plays (the only one on the list); a folder:\n"
@@ -33,6 +33,9 @@ const char* SimOptions::usage() {
            "  --timing        run at 60 frames a second and print the distribution of frame "
            "times\n"
            "  --record FILE   write the game's replay to FILE once its result shows (one game)\n"
+           "  --keep          keep each finished game's record and replay in the player's folder\n"
+           "                  ($XDG_DATA_HOME/kestrava or ~/.local/share/kestrava), as the game "
+           "does\n"
            "  --replay FILE   play a recorded game again, its track from the music folder, and\n"
            "                  check every stage against the recording\n"
            "  --help          show this text\n"
@@ -53,8 +56,10 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
             (argument == "--help" ? options.help : options.version) = true;
             continue;
         }
-        if (argument == "--bot" || argument == "--timing") {
-            bool& flag = argument == "--bot" ? options.bot : options.timing;
+        if (argument == "--bot" || argument == "--timing" || argument == "--keep") {
+            bool& flag = argument == "--bot"      ? options.bot
+                         : argument == "--timing" ? options.timing
+                                                  : options.keep;
             if (flag) return fail(argument + " given twice");
             flag = true;
             continue;
@@ -115,7 +120,7 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
     if (options.help || options.version) return options;
     if (!options.replay.empty()) {
         if (hasTrack || hasSeed || hasFrames || options.bot || hasScript || hasGames ||
-            !options.record.empty())
+            !options.record.empty() || options.keep)
             return fail("--replay takes only --shots and --timing beside it");
         return options;
     }
@@ -125,5 +130,6 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
     if (options.bot == hasScript) return fail("give either --bot or --script FILE");
     if (options.games > 1 && !options.bot) return fail("--games needs --bot");
     if (options.games > 1 && !options.record.empty()) return fail("--record takes one game");
+    if (options.keep && !options.record.empty()) return fail("give either --record FILE or --keep");
     return options;
 }

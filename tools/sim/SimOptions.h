@@ -5,7 +5,7 @@
 #include <string>
 
 // kestrava-sim --track FILE|FOLDER --seed N --frames N (--bot | --script FILE) [--shots DIR]
-//              [--games N] [--timing] [--record FILE]
+//              [--games N] [--timing] [--record FILE | --keep]
 // kestrava-sim --replay FILE [--shots DIR] [--timing]
 // kestrava-sim --help | --version
 struct SimOptions {
@@ -19,6 +19,7 @@ struct SimOptions {
     bool reportUsage = false;  // --games given: what the process holds after games
     bool timing = false;
     std::string record;  // write the game's replay there
+    bool keep = false;   // records and replays kept in the player's folder, as the game keeps them
     std::string replay;  // play this recording instead of a game of the options above
     bool help = false;
     bool version = false;

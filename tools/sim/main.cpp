@@ -25,6 +25,7 @@
 #include "app/System.h"
 #include "app/TitleScene.h"
 #include "app/Version.h"
+#include "app/replay/GameArchive.h"
 #include "app/replay/PlayableReplay.h"
 #include "app/replay/ReplayPlayer.h"
 #include "app/replay/ReplayRecorder.h"
@@ -32,6 +33,7 @@
 #include "game/EnemyManager.h"
 #include "music/Music.h"
 #include "music/TrackOrder.h"
+#include "music/TrackRecords.h"
 #include "platform/audio/SoftSound.h"
 #include "platform/audio/Sound.h"
 #include "platform/system/AtomicFile.h"
@@ -39,6 +41,7 @@
 #include "platform/system/FileSearch.h"
 #include "platform/system/ProcessUsage.h"
 #include "platform/system/Random.h"
+#include "platform/system/RegularFile.h"
 #include "platform/video/Window.h"
 #include "platform/video/measure/FloorFrame.h"
 #include "resource/GameFolders.h"
@@ -66,7 +69,7 @@ std::vector<std::string> tracksAt(const std::string& path) {
     return names;
 }
 
-// Decodes the track once up front, so an unusable one is refused before any frame runs.
+// Decodes the track before its game, so an unusable one is skipped before any of its frames.
 bool trackIsUsable(const std::string& path) {
     int handle = SoftSound::load(path);  // says why on stderr when it fails
     if (handle < 0) return false;
@@ -222,7 +225,11 @@ public:
               if (!AtomicFile::write(this->path, replay.encode(), why))
                   error = "cannot write the replay \"" + this->path + "\": " + why;
               written = error.empty();
-          }) {}
+          }) {
+        // What an earlier run killed while writing there left beside it.
+        const std::filesystem::path target(AtomicFile::target(this->path));
+        AtomicFile::removeLeftovers(target.parent_path().string(), target.filename().string());
+    }
     ReplaySession* session() { return &recorder; }
     // Empty once a replay was written.
     std::string problem(int frames) const {
@@ -239,18 +246,41 @@ private:
     ReplayRecorder recorder;
 };
 
+// Each game's track is decoded when its game starts; one that cannot be used is said once
+// (by the decoder) and skipped from then on.
 int run(const SimOptions& options, InputSource& input, const std::vector<std::string>& tracks) {
     Simulation simulation(options, input);
     std::optional<ReplayFile> replayFile;
     if (!options.record.empty()) replayFile.emplace(options.record);
-    for (int game = 1; game <= options.games; ++game) {
-        if (!simulation.playGame(tracks[static_cast<std::size_t>(game - 1) % tracks.size()], game,
-                                 replayFile ? replayFile->session() : nullptr))
-            break;
+    std::optional<GameArchive> archive;
+    std::optional<ReplayRecorder> keeper;
+    if (options.keep) {
+        // As the game: without a home folder, nothing is written.
+        const std::string data = GameFolders::userData();
+        if (!data.empty()) TrackRecords::getInstance().open(data + "/records.txt");
+        archive.emplace(GameFolders::replays());
+        keeper.emplace([&archive](const Replay& replay, const ReplayRecorder::Outcome& outcome) {
+            archive->keep(replay, outcome);
+        });
+    }
+    ReplaySession* session = replayFile ? replayFile->session() : keeper ? &*keeper : nullptr;
+    std::vector<bool> unusable(tracks.size(), false);
+    std::size_t next = 0, skipped = 0;
+    for (int game = 1; game <= options.games && skipped < tracks.size();) {
+        const std::size_t index = next++ % tracks.size();
+        if (unusable[index]) continue;
+        if (!trackIsUsable(tracks[index])) {
+            unusable[index] = true;
+            ++skipped;
+            continue;
+        }
+        if (!simulation.playGame(tracks[index], game, session)) break;
         if (options.reportUsage)
             std::printf("after game %d: %s\n", game, ProcessUsage::now().describe().c_str());
+        ++game;
     }
     simulation.finish();
+    if (skipped == tracks.size()) return fail("no usable track in \"" + options.track + "\"");
     if (!simulation.saveShots())
         return fail("cannot write the pictures into \"" + options.shots + "\"");
     if (replayFile && !replayFile->problem(options.frames).empty())
@@ -356,8 +386,12 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> tracks = tracksAt(options->track);
     if (tracks.empty()) return fail("no track in \"" + options->track + "\"");
-    for (const auto& track : tracks)
-        if (!trackIsUsable(track)) return fail("cannot use track \"" + track + "\"");
+    if (!options->record.empty()) {
+        const std::string odd = RegularFile::oddKind(AtomicFile::target(options->record));
+        if (!odd.empty())
+            return fail("cannot write the replay \"" + options->record + "\": it is " + odd +
+                        ", not a file");
+    }
     enterDataFolder(*options, tracks);
     Random::seed(options->seed);
     return withPlatform(*options, [&] { return run(*options, *input, tracks); });
