@@ -96,7 +96,7 @@ def key_latencies(probe, presses):
         probe.wait_frames(2)
         time.sleep(random.uniform(0.0, 1 / 60))  # spread the presses over the frame's phase
         before = probe.marker()
-        keys_seen, frames_seen = len(probe.keys), len(probe.frames)
+        keys_seen = len(probe.keys)
         code = probe.tap(keys[i % 2])
         while len(probe.keys) == keys_seen:
             probe.pump(block=True)
@@ -111,7 +111,6 @@ def key_latencies(probe, presses):
         if shown is None:
             raise RuntimeError("the marker did not move after a key press")
         latencies.append(shown - pressed)
-        del frames_seen
     return latencies
 
 

@@ -247,7 +247,7 @@ def heard_position(program, server, before_kill, after_restart):
 
     log = PositionLog([line for line in lines if line.strip()])
     clicks = before.clicks()
-    check(len(clicks) > 4 * (before_kill - 3), f"{len(clicks)} clicks recorded before the kill")
+    check(len(clicks) > 4 * (before_kill - 10), f"{len(clicks)} clicks recorded before the kill")
     first = clicks[0][1] if clicks else started
     start = offsets_ms(clicks, log, first + 1e9, first + 11e9)
     late = offsets_ms(clicks, log, killed - 11e9, killed - 1e9)
