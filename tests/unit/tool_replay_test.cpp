@@ -132,7 +132,7 @@ TEST(ReplayTool, ReplaysThatCannotBePlayedAreRefusedWithOneMessageAndNothingElse
         {"cut in its prefix", write("cut-prefix.kreplay", good.substr(0, 20)), "complete",
          "it is cut short (20 bytes)"},
         {"another format version", write("v2.kreplay", resealed(version2)), "complete",
-         "it is in replay format 2; this game plays format 1"},
+         "it is in replay format 2 (recorded by Kestrava 0.1.0); this game plays format 1"},
         {"not a replay", write("notes.kreplay", "some notes\n"), "complete",
          "it is not a Kestrava replay"},
         {"no such file", (world.path() / "nothing.kreplay").string(), "complete",
