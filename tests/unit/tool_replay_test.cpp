@@ -176,7 +176,7 @@ TEST(ProgramOptions, HelpAndVersionGoToStdoutAndWrongOptionsExitWithTheUsage) {
         {sim, "--help", 0, "usage: kestrava-sim --track FILE|FOLDER", ""},
         {sim, "--version", 0, std::string("kestrava-sim ") + kGameVersion + "\n", ""},
         {sim, "--replay a --seed 1", 2, "",
-         "kestrava-sim: --replay takes only --shots and --timing beside it\nusage: "},
+         "kestrava-sim: --replay takes only --shots, --timing and --video beside it\nusage: "},
         {sim, "--track " + track + " --seed 1 --frames 9 --bot --games 2 --record r", 2, "",
          "kestrava-sim: --record takes one game\nusage: "},
         // The game is still on when the run stops: there is nothing to write.
