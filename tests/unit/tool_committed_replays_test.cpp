@@ -19,9 +19,9 @@ TEST(CommittedReplays, EveryOnePlaysBackToItsRecordedResult) {
     ASSERT_FALSE(replays.empty()) << folder;
     for (const fs::path& replay : replays) {
         // From the source folder: the demo tracks in its PlayList/ are the replays' tracks.
-        const ToolRun run = runTool("cd " + quoted(KESTRAVA_SOURCE_DIR) + " && " +
-                                    quoted(KESTRAVA_SIM_TOOL) + " --replay " +
-                                    quoted(replay.string()) + " 2>&1");
+        const ToolRun run =
+            runTool("cd " + quoted(KESTRAVA_SOURCE_DIR) + " && " + quoted(KESTRAVA_SIM_TOOL) +
+                    " --replay " + quoted(replay.string()) + " 2>&1");
         EXPECT_EQ(run.exitCode, 0) << replay.filename() << ":\n" << run.output;
         const std::string verdict = "\nreplay: the game matches the recording (";
         const auto at = run.output.find(verdict);

@@ -117,9 +117,10 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
             const auto height =
                 x == std::string::npos ? std::nullopt : parseNumber<int>(value.substr(x + 1), 16);
             if (!width || !height || *width > 7680 || *height > 4320 || *width % 2 || *height % 2)
-                return fail("--video-size needs WIDTHxHEIGHT, even numbers from 16x16 to "
-                            "7680x4320, not \"" +
-                            value + "\"");
+                return fail(
+                    "--video-size needs WIDTHxHEIGHT, even numbers from 16x16 to "
+                    "7680x4320, not \"" +
+                    value + "\"");
             options.videoWidth = *width;
             options.videoHeight = *height;
         } else if (argument == "--shots") {

@@ -125,8 +125,7 @@ struct VideoFile::State {
             code = av_interleaved_write_frame(muxer, packet);
             if (code < 0) return fail("it cannot be written", code);
         }
-        return code == AVERROR(EAGAIN) || code == AVERROR_EOF ||
-               fail("the encoder failed", code);
+        return code == AVERROR(EAGAIN) || code == AVERROR_EOF || fail("the encoder failed", code);
     }
 
     // Whole encoder frames from the queue; at the end, what is left as a short last frame.
@@ -162,7 +161,8 @@ struct VideoFile::State {
             return fail("out of memory");
         const int made = swr_convert(resampler, out, room, samples ? &in : nullptr, frames);
         bool ok = made >= 0 || fail("the resampler failed", made);
-        if (ok && made > 0 && av_audio_fifo_write(fifo, reinterpret_cast<void**>(out), made) != made)
+        if (ok && made > 0 &&
+            av_audio_fifo_write(fifo, reinterpret_cast<void**>(out), made) != made)
             ok = fail("the sound queue failed");
         av_freep(&out[0]);
         return ok;
@@ -195,13 +195,13 @@ std::unique_ptr<VideoFile> VideoFile::create(const std::string& path, const Form
     const AVCodec* videoCodec = avcodec_find_encoder_by_name(s.kind->video);
     const AVCodec* audioCodec = avcodec_find_encoder_by_name(s.kind->audio);
     if (!videoCodec || !audioCodec)
-        return refuse(std::string("this FFmpeg has no ") + (videoCodec ? s.kind->audio : s.kind->video) +
-                      " encoder");
+        return refuse(std::string("this FFmpeg has no ") +
+                      (videoCodec ? s.kind->audio : s.kind->video) + " encoder");
 
     // A name of our own beside the file, so the rename stays on one file system.
     const std::filesystem::path target(path);
-    std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX"))
-                              .string();
+    std::string pattern =
+        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = mkstemp(pattern.data());
     if (fd < 0) return refuse(std::string("it cannot be made: ") + std::strerror(errno));
     // The finished file gets the permissions any new file would, not mkstemp's private ones.
@@ -230,8 +230,7 @@ std::unique_ptr<VideoFile> VideoFile::create(const std::string& path, const Form
     s.video->colorspace = AVCOL_SPC_BT709;
     s.video->color_primaries = AVCOL_PRI_BT709;
     s.video->color_trc = AVCOL_TRC_BT709;
-    if (s.muxer->oformat->flags & AVFMT_GLOBALHEADER)
-        s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (s.muxer->oformat->flags & AVFMT_GLOBALHEADER) s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* videoOptions = nullptr;
     if (std::strcmp(s.kind->video, "libx264") == 0) {
         // Fast enough to render faster than the game plays on two cores, and sharp.
@@ -246,7 +245,8 @@ std::unique_ptr<VideoFile> VideoFile::create(const std::string& path, const Form
     }
     code = avcodec_open2(s.video, videoCodec, &videoOptions);
     av_dict_free(&videoOptions);
-    if (code < 0) return refuse(std::string("the ") + s.kind->video + " encoder does not start", code);
+    if (code < 0)
+        return refuse(std::string("the ") + s.kind->video + " encoder does not start", code);
 
     s.audio = avcodec_alloc_context3(audioCodec);
     s.audio->sample_rate = encoderRate(*audioCodec, format.sampleRate);
@@ -254,10 +254,10 @@ std::unique_ptr<VideoFile> VideoFile::create(const std::string& path, const Form
     av_channel_layout_default(&s.audio->ch_layout, format.channels);
     s.audio->bit_rate = 64000 * format.channels + 64000;
     s.audio->time_base = AVRational{1, s.audio->sample_rate};
-    if (s.muxer->oformat->flags & AVFMT_GLOBALHEADER)
-        s.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (s.muxer->oformat->flags & AVFMT_GLOBALHEADER) s.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     code = avcodec_open2(s.audio, audioCodec, nullptr);
-    if (code < 0) return refuse(std::string("the ") + s.kind->audio + " encoder does not start", code);
+    if (code < 0)
+        return refuse(std::string("the ") + s.kind->audio + " encoder does not start", code);
 
     s.videoStream = avformat_new_stream(s.muxer, nullptr);
     s.audioStream = avformat_new_stream(s.muxer, nullptr);
@@ -289,7 +289,8 @@ std::unique_ptr<VideoFile> VideoFile::create(const std::string& path, const Form
     if (code < 0) return refuse("it cannot be written", code);
     AVDictionary* muxOptions = nullptr;
     // The index up front, so players and sites can start before the whole file is there.
-    if (std::strcmp(s.kind->muxer, "mp4") == 0) av_dict_set(&muxOptions, "movflags", "+faststart", 0);
+    if (std::strcmp(s.kind->muxer, "mp4") == 0)
+        av_dict_set(&muxOptions, "movflags", "+faststart", 0);
     code = avformat_write_header(s.muxer, &muxOptions);
     av_dict_free(&muxOptions);
     if (code < 0) return refuse("it cannot be written", code);
@@ -353,8 +354,8 @@ bool VideoFile::finish(std::string& error) {
     if (s.finished) return true;
     if (!s.problem.empty()) return failed();
     // The resampler's tail, the last short sound frame, then both encoders' queues.
-    if (!s.resample(nullptr, 0) || !s.drainSound(true) || !s.send(s.audio, s.audioStream, nullptr) ||
-        !s.send(s.video, s.videoStream, nullptr))
+    if (!s.resample(nullptr, 0) || !s.drainSound(true) ||
+        !s.send(s.audio, s.audioStream, nullptr) || !s.send(s.video, s.videoStream, nullptr))
         return failed();
     int code = av_write_trailer(s.muxer);
     if (code < 0) return s.fail("it cannot be written", code), failed();

@@ -46,11 +46,10 @@ struct Decoding {
         const int number = out.frames++;
         if (!wanted.count(number)) return;
         if (!scaler) {
-            scaler = sws_getContext(frame->width, frame->height,
-                                    static_cast<AVPixelFormat>(frame->format), frame->width,
-                                    frame->height, AV_PIX_FMT_BGRA,
-                                    SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr,
-                                    nullptr, nullptr);
+            scaler = sws_getContext(
+                frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                frame->width, frame->height, AV_PIX_FMT_BGRA,
+                SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr);
             sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_ITU709), 0,
                                      sws_getCoefficients(SWS_CS_ITU709), 1, 0, 1 << 16, 1 << 16);
         }
@@ -74,9 +73,9 @@ struct Decoding {
         const std::size_t at = out.sound.size();
         out.sound.resize(at + static_cast<std::size_t>(frame->nb_samples) + 64);
         auto* target = reinterpret_cast<std::uint8_t*>(out.sound.data() + at);
-        const int made = swr_convert(mixer, &target, frame->nb_samples + 64,
-                                     const_cast<const std::uint8_t**>(frame->extended_data),
-                                     frame->nb_samples);
+        const int made =
+            swr_convert(mixer, &target, frame->nb_samples + 64,
+                        const_cast<const std::uint8_t**>(frame->extended_data), frame->nb_samples);
         out.sound.resize(at + static_cast<std::size_t>(std::max(made, 0)));
     }
 
