@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -55,8 +55,8 @@ void writeWav(const fs::path& path, const DecodedTrack& track) {
 // The demo track with a click every half second: 100 ms of silence, then 10 ms of a loud
 // 1 kHz tone, which survives any codec and stands out of the quiet before it.
 DecodedTrack clickTrack(std::vector<std::int64_t>& clicks) {
-    const int handle = SoftSound::load(std::string(KESTRAVA_SOURCE_DIR) +
-                                       "/PlayList/03 Overdrive Bloom.mp3");
+    const int handle =
+        SoftSound::load(std::string(KESTRAVA_SOURCE_DIR) + "/PlayList/03 Overdrive Bloom.mp3");
     DecodedTrack track = *SoftSound::track(handle);
     SoftSound::release(handle);
     const int rate = track.sampleRate, channels = track.channels;
@@ -83,7 +83,8 @@ std::vector<double> clickTimes(const std::vector<float>& sound, int rate) {
     for (std::size_t i = 0; i < sound.size(); ++i) {
         const float level = std::fabs(sound[i]);
         if (level >= 0.05f && quiet > rate / 25) {
-            const std::size_t end = std::min(sound.size(), i + static_cast<std::size_t>(rate / 200));
+            const std::size_t end =
+                std::min(sound.size(), i + static_cast<std::size_t>(rate / 200));
             float peak = 0.0f;
             for (std::size_t j = i; j < end; ++j) peak = std::max(peak, std::fabs(sound[j]));
             if (peak > 0.3f) times.push_back(double(i) / rate);
@@ -123,9 +124,9 @@ Difference differenceOf(const std::vector<std::uint32_t>& a, const std::vector<s
 
 // A program run from `folder`; stdout and stderr together.
 ToolRun runFrom(const fs::path& folder, const std::string& arguments) {
-    return runTool("cd " + quoted(folder.string()) + " && XDG_DATA_HOME=" +
-                   quoted((folder / "data").string()) + " " + quoted(KESTRAVA_SIM_TOOL) + " " +
-                   arguments + " 2>&1");
+    return runTool("cd " + quoted(folder.string()) +
+                   " && XDG_DATA_HOME=" + quoted((folder / "data").string()) + " " +
+                   quoted(KESTRAVA_SIM_TOOL) + " " + arguments + " 2>&1");
 }
 
 }  // namespace
@@ -142,9 +143,9 @@ TEST(ReplayVideo, PicturesAndClicksComeBackWhereTheGameHadThem) {
     const DecodedTrack track = clickTrack(clicks);
     writeWav(folder.path() / "PlayList/clicks.wav", track);
     folder.touch("idle.txt", "1 z\n2\n3 z\n4\n");  // the boss takes every life
-    const ToolRun recorded =
-        runFrom(folder.path(), "--track PlayList/clicks.wav --seed 5 --frames 4000 --script "
-                               "idle.txt --record game.kreplay");
+    const ToolRun recorded = runFrom(folder.path(),
+                                     "--track PlayList/clicks.wav --seed 5 --frames 4000 --script "
+                                     "idle.txt --record game.kreplay");
     ASSERT_EQ(recorded.exitCode, 0) << recorded.output;
     std::string reason;
     const auto replay = Replay::load((folder.path() / "game.kreplay").string(), reason);
@@ -177,8 +178,7 @@ TEST(ReplayVideo, PicturesAndClicksComeBackWhereTheGameHadThem) {
             << made.output;
         std::set<int> all;
         for (int k = 0; k < replay->frameCount; ++k) all.insert(k);
-        const auto contents =
-            VideoFileReader::read((folder.path() / video).string(), all, reason);
+        const auto contents = VideoFileReader::read((folder.path() / video).string(), all, reason);
         ASSERT_TRUE(contents) << reason;
         EXPECT_EQ(contents->videoStreams, 1);
         EXPECT_EQ(contents->audioStreams, 1);
@@ -234,8 +234,8 @@ TEST(ReplayVideo, NoHalfWrittenVideoIsLeftBehind) {
     const std::string replay =
         quoted(std::string(KESTRAVA_SOURCE_DIR) + "/tests/fixtures/replay/idle-stage-1.kreplay");
     const fs::path source = KESTRAVA_SOURCE_DIR;
-    const ToolRun refused = runFrom(source, "--replay " + replay + " --video " +
-                                                quoted((folder.path() / "game.avi").string()));
+    const ToolRun refused = runFrom(
+        source, "--replay " + replay + " --video " + quoted((folder.path() / "game.avi").string()));
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.output.find("its name must end in .mp4 (H.264 and AAC) or .webm"),
               std::string::npos)
