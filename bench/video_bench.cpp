@@ -92,13 +92,13 @@ void BM_ReplayVideoSecond(benchmark::State& state) {
     }
     // The encoders' queues belong to the work.
     const bool finished = file->finish(error);
-    const double cpu = (processCpuSeconds() - cpuStart) / double(std::max<std::int64_t>(seconds, 1));
+    const double cpu =
+        (processCpuSeconds() - cpuStart) / double(std::max<std::int64_t>(seconds, 1));
     std::filesystem::remove_all(folder);
     if (!finished) state.SkipWithError(error.c_str());
-    state.counters["x_realtime"] =
-        benchmark::Counter(double(seconds), benchmark::Counter::kIsRate);
-    state.counters["fps"] = benchmark::Counter(double(seconds * kFramesPerSecond),
-                                               benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] = benchmark::Counter(double(seconds), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(seconds * kFramesPerSecond), benchmark::Counter::kIsRate);
     state.counters["cpu_s_per_video_s"] = cpu;
     state.counters["floor_cpu_s"] = floorCpu;
     state.counters["encoder_share"] = cpu > 0 ? (cpu - floorCpu) / cpu : 0.0;

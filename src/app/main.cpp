@@ -74,6 +74,9 @@ int main(int argc, char** argv) {
                          PlayableReplay::refusal(options->replay, error).c_str());
             return 1;
         }
+        if (!playable->notice.empty())
+            std::fprintf(stderr, "kestrava: replay \"%s\": %s\n", options->replay.c_str(),
+                         playable->notice.c_str());
     }
     // Read while the window opens.
     platform::StartupPreload::begin(Looper::startupFiles());

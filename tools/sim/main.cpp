@@ -372,6 +372,9 @@ int main(int argc, char** argv) {
                         "\": its name must end in .mp4 (H.264 and AAC) or .webm (VP9 and Opus)");
         auto playable = PlayableReplay::open(options->replay, musicFolder(), error);
         if (!playable) return fail(PlayableReplay::refusal(options->replay, error));
+        if (!playable->notice.empty())
+            std::fprintf(stderr, "kestrava-sim: replay \"%s\": %s\n", options->replay.c_str(),
+                         playable->notice.c_str());
         std::vector<std::string> track{playable->trackPath};
         enterDataFolder(*options, track);
         Music::getInstance().useTrack(track.front());
