@@ -15,9 +15,9 @@ const std::string kReplay = (kSource / "tests/fixtures/replay/idle-stage-1.krepl
 
 // A program run from `folder` with its own data folder there; stdout and stderr together.
 ToolRun runFrom(const TempFolder& folder, const std::string& program) {
-    return runTool("cd " + quoted(folder.string()) + " && XDG_DATA_HOME=" +
-                   quoted((folder.path() / "data").string()) + " " + quoted(program) +
-                   " --replay " + quoted(kReplay) + " 2>&1");
+    return runTool("cd " + quoted(folder.string()) +
+                   " && XDG_DATA_HOME=" + quoted((folder.path() / "data").string()) + " " +
+                   quoted(program) + " --replay " + quoted(kReplay) + " 2>&1");
 }
 
 }  // namespace

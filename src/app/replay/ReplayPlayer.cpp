@@ -55,6 +55,7 @@ void ReplayPlayer::updated() {
     if (!inFrame || !scene) return;
     inFrame = false;
     ++played;
+    if (frame.position) heard = {played, *frame.position};
     const int stage = ReplayCheck::stageOf(*scene);
     const bool gameEnded = scene->getState() != GameScene::Playing;
     if (frame.position && !positionUsed)
