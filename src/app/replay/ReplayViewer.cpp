@@ -92,8 +92,8 @@ std::string ReplayViewer::overlay() const {
     const double seconds = player.framesPlayed() / 60.0;
     const int minutes = static_cast<int>(seconds / 60);
     char text[64];
-    std::snprintf(text, sizeof text, "%d:%04.1f  stage %d  %dx%s", minutes, seconds - 60.0 * minutes,
-                  std::min(stage() + 1, kStageCount), speed(),
+    std::snprintf(text, sizeof text, "%d:%04.1f  stage %d  %dx%s", minutes,
+                  seconds - 60.0 * minutes, std::min(stage() + 1, kStageCount), speed(),
                   paused ? "  paused" : "");
     return text;
 }
