@@ -240,6 +240,27 @@ TEST(ReplayVideo, NoHalfWrittenVideoIsLeftBehind) {
     EXPECT_NE(refused.output.find("its name must end in .mp4 (H.264 and AAC) or .webm"),
               std::string::npos)
         << refused.output;
+    const std::string out = quoted((folder.path() / "game.mp4").string());
+    const struct {
+        std::string arguments;
+        int exitCode;
+        std::string says;
+    } cases[] = {
+        {"--replay " + replay + " --video " + out + " --video-size 1921x1080", 2,
+         "--video-size needs WIDTHxHEIGHT, even numbers from 16x16 to 7680x4320, not "
+         "\"1921x1080\""},
+        {"--replay " + replay + " --video " + out + " --timing", 2, "does not go with --timing"},
+        {"--replay " + replay + " --video-size 640x480", 2, "--video-size needs --video"},
+        {"--track PlayList --seed 1 --frames 9 --bot --video " + out, 2, "--video needs --replay"},
+        {"--replay " + replay + " --video " + quoted((folder.path() / "no/game.mp4").string()), 1,
+         "it cannot be made: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = runFrom(source, c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << ": " << run.output;
+        EXPECT_NE(run.output.find(c.says), std::string::npos) << c.arguments << ": " << run.output;
+    }
+    EXPECT_TRUE(fs::is_empty(folder.path()));
 
     // Interrupted once its temporary file is there.
     const std::string video = quoted((folder.path() / "game.mp4").string());
