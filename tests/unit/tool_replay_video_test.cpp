@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -172,10 +173,24 @@ TEST(ReplayVideo, PicturesAndClicksComeBackWhereTheGameHadThem) {
 
     for (const std::string video : {"game.mp4", "game.webm"}) {
         SCOPED_TRACE(video);
-        const ToolRun made = runFrom(folder.path(), "--replay game.kreplay --video " + video);
+        // The .mp4 on a terminal (script(1) gives it one): a progress line while it runs.
+        const bool onTerminal =
+            video.ends_with(".mp4") && std::system("command -v script >/dev/null") == 0;
+        const std::string arguments = "--replay game.kreplay --video " + video;
+        const ToolRun made =
+            onTerminal
+                ? runTool("cd " + quoted(folder.string()) + " && script -qec " +
+                          quoted(std::string(KESTRAVA_SIM_TOOL) + " " + arguments) + " /dev/null")
+                : runFrom(folder.path(), arguments);
         ASSERT_EQ(made.exitCode, 0) << made.output;
         EXPECT_NE(made.output.find("video: \"" + video + "\", 1280x960 "), std::string::npos)
             << made.output;
+        if (onTerminal) {
+            EXPECT_NE(made.output.find(" of " + std::to_string(replay->frameCount) + " frames, "),
+                      std::string::npos)
+                << made.output;
+            EXPECT_NE(made.output.find(" left"), std::string::npos) << made.output;
+        }
         std::set<int> all;
         for (int k = 0; k < replay->frameCount; ++k) all.insert(k);
         const auto contents = VideoFileReader::read((folder.path() / video).string(), all, reason);
