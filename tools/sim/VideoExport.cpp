@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/replay/ReplayPlayer.h"
 #include "music/Music.h"
 #include "platform/audio/DecodedTrack.h"
 #include "platform/audio/SoftSound.h"
@@ -34,8 +35,13 @@ std::string clock(double seconds) {
 
 }  // namespace
 
-VideoExport::VideoExport(std::string path, int width, int height, int frames)
-    : path(std::move(path)), width(width), height(height), expectedFrames(std::max(frames, 1)) {
+VideoExport::VideoExport(std::string path, int width, int height, int frames,
+                         const ReplayPlayer& player)
+    : path(std::move(path)),
+      width(width),
+      height(height),
+      expectedFrames(std::max(frames, 1)),
+      player(player) {
     onTerminal = isatty(STDERR_FILENO) == 1;
     startedAt = shownAt = SteadyClock::now();
 }
@@ -55,6 +61,7 @@ bool VideoExport::start() {
     format.framesPerSecond = kFramesPerSecond;
     format.sampleRate = track->sampleRate;
     format.channels = track->channels;
+    cursor.emplace(track->sampleRate / kFramesPerSecond, track->frames());
     std::string why;
     file = platform::VideoFile::create(path, format, why);
     if (!file) error = "cannot write the video \"" + path + "\": " + why;
@@ -79,25 +86,29 @@ bool VideoExport::afterFrame() {
     return true;
 }
 
-// The track from where this frame's game heard it, while it plays: its position moved since
-// the last frame. The length comes from the frames' clock, so the sound never drifts.
+// The track from where this frame's game heard it, while it plays. The length comes from the
+// frames' clock, so sound and pictures never drift apart.
 bool VideoExport::addSound() {
     const std::int64_t position = platform::Sound::position(Music::getInstance().getSoundHandle());
+    const ReplayPlayer::Heard heard = player.lastHeard();
+    std::optional<std::int64_t> analysed;
+    if (heard.frame > 0 && heard.frame == player.framesPlayed() && heard.frame != lastAnalysedFrame)
+        analysed = heard.position;
+    lastAnalysedFrame = heard.frame;
     const int channels = track->channels;
     const std::int64_t due =
         static_cast<std::int64_t>(frames + 1) * track->sampleRate / kFramesPerSecond;
     const int count = static_cast<int>(due - samplesWritten);
     std::vector<std::int16_t> samples(static_cast<std::size_t>(count) * channels, 0);
     const std::int64_t length = track->frames();
-    if (position >= 0 && position != lastPosition && length > 0) {
+    if (const auto start = cursor->frame(position, analysed, count)) {
         for (int i = 0; i < count; ++i) {
-            const std::int64_t at = (lastPosition + i) % length;  // the track loops
+            const std::int64_t at = (*start + i) % length;  // the track loops
             for (int c = 0; c < channels; ++c)
                 samples[static_cast<std::size_t>(i * channels + c)] =
                     track->samples[static_cast<std::size_t>(at * channels + c)];
         }
     }
-    if (position >= 0) lastPosition = position;
     samplesWritten = due;
     return file->addSound(samples.data(), count);
 }

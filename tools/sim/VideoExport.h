@@ -3,7 +3,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "SoundCursor.h"
+
+class ReplayPlayer;
 
 namespace platform {
 class VideoFile;
@@ -16,8 +21,9 @@ struct DecodedTrack;
 // stderr while it runs.
 class VideoExport {
 public:
-    // `frames`: about how many frames the run will take, for the progress line.
-    VideoExport(std::string path, int width, int height, int frames);
+    // `frames`: about how many frames the run will take, for the progress line. `player`
+    // tells where the game analysed the track in each frame.
+    VideoExport(std::string path, int width, int height, int frames, const ReplayPlayer& player);
     ~VideoExport();
     VideoExport(const VideoExport&) = delete;
     VideoExport& operator=(const VideoExport&) = delete;
@@ -38,9 +44,11 @@ private:
     int width, height;
     int expectedFrames;
     std::unique_ptr<platform::VideoFile> file;
+    const ReplayPlayer& player;
     std::shared_ptr<const platform::DecodedTrack> track;
-    std::int64_t lastPosition = 0;
+    std::optional<SoundCursor> cursor;
     std::int64_t samplesWritten = 0;
+    int lastAnalysedFrame = 0;
     int frames = 0;
     std::string error;
     std::chrono::steady_clock::time_point startedAt;

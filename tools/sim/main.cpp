@@ -282,7 +282,7 @@ int replay(const SimOptions& options, PlayableReplay playable) {
     ReplayPlayer player(std::move(playable.replay), 0);
     std::optional<VideoExport> video;
     if (!options.video.empty()) {
-        video.emplace(options.video, options.videoWidth, options.videoHeight, frames);
+        video.emplace(options.video, options.videoWidth, options.videoHeight, frames, player);
         simulation.recordVideo(&*video);
     }
     const bool played = simulation.playReplay(player, frames);
