@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 // Where a video's sound takes the track from, frame by frame. The track runs on without a
@@ -30,7 +30,8 @@ public:
         }
         if (analysed) {
             // The distance either way round the loop.
-            const std::int64_t ahead = ((*analysed - cursor) % trackFrames + trackFrames) % trackFrames;
+            const std::int64_t ahead =
+                ((*analysed - cursor) % trackFrames + trackFrames) % trackFrames;
             if (std::min(ahead, trackFrames - ahead) > std::int64_t{kSnapFrames} * samplesPerFrame)
                 cursor = *analysed;
         }
