@@ -17,8 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kStages = 10;
-// Far beyond a lifetime of tracks; a file larger than that is not the game's.
-constexpr std::uint64_t kMaxFileBytes = 64ull << 20;
 constexpr std::size_t kLinesNamed = 5;  // on the one line that says a file is damaged
 constexpr int kMostAsideCopies = 1000;
 constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";

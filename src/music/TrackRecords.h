@@ -25,6 +25,8 @@ public:
         bool operator==(const Record&) const = default;
     };
     using Table = std::map<std::uint64_t, Record>;
+    // Far beyond a lifetime of tracks; a file larger than that is not the game's.
+    static constexpr std::uint64_t kMaxFileBytes = 64ull << 20;
 
     // A line of the file that format() would not have written.
     struct BadLine {

@@ -153,7 +153,7 @@ TEST(ReplayTool, ReplaysThatCannotBePlayedAreRefusedWithOneMessageAndNothingElse
         {"cut in its prefix", write("cut-prefix.kreplay", good.substr(0, 20)), "complete",
          "it is cut short (20 bytes)"},
         {"another format version", write("v2.kreplay", resealed(version2)), "complete",
-         "it is in replay format 2; this game plays format 1"},
+         "it is in replay format 2 (recorded by Kestrava 0.1.0); this game plays format 1"},
         {"not a replay", write("notes.kreplay", "some notes\n"), "complete",
          "it is not a Kestrava replay"},
         {"no such file", (world.path() / "nothing.kreplay").string(), "complete",
@@ -210,7 +210,7 @@ TEST(ProgramOptions, HelpAndVersionGoToStdoutAndWrongOptionsExitWithTheUsage) {
         {sim, "--help", 0, "usage: kestrava-sim --track FILE|FOLDER", ""},
         {sim, "--version", 0, std::string("kestrava-sim ") + kGameVersion + "\n", ""},
         {sim, "--replay a --seed 1", 2, "",
-         "kestrava-sim: --replay takes only --shots and --timing beside it\nusage: "},
+         "kestrava-sim: --replay takes only --shots, --timing and --video beside it\nusage: "},
         {sim, "--track " + track + " --seed 1 --frames 9 --bot --games 2 --record r", 2, "",
          "kestrava-sim: --record takes one game\nusage: "},
         // The game is still on when the run stops: there is nothing to write.

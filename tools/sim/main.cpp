@@ -20,6 +20,7 @@
 #include "InputScript.h"
 #include "SimOptions.h"
 #include "StageShots.h"
+#include "VideoExport.h"
 #include "app/GameScene.h"
 #include "app/Looper.h"
 #include "app/System.h"
@@ -44,6 +45,7 @@
 #include "platform/system/RegularFile.h"
 #include "platform/video/Window.h"
 #include "platform/video/measure/FloorFrame.h"
+#include "platform/video/movie/VideoFile.h"
 #include "resource/GameFolders.h"
 
 using namespace platform;
@@ -143,6 +145,8 @@ public:
             flying, fighting);
     }
     bool saveShots() const { return !shots || shots->save(); }
+    // Every frame from now on also goes into `export` (null: none).
+    void recordVideo(VideoExport* video) { this->video = video; }
 
 private:
     // What one game did, as the report tells it.
@@ -164,6 +168,7 @@ private:
             run.bands.beforeFrame(*game);
         }
         if (!pass()) return false;
+        if (video && !video->afterFrame()) return false;
         if (playing) {  // a playing scene is still there after its frame
             run.record.afterFrame(*game);
             run.bands.afterFrame();
@@ -209,6 +214,7 @@ private:
     InputSource& input;
     std::optional<Looper> looper;
     std::optional<StageShots> shots;
+    VideoExport* video = nullptr;
     FrameTimes times;
     int framesRun = 0;
     int pickedAt = 0;
@@ -293,11 +299,23 @@ int replay(const SimOptions& options, PlayableReplay playable) {
     Simulation simulation(options, input);
     const int frames = playable.replay.frameCount;
     ReplayPlayer player(std::move(playable.replay), 0);
-    simulation.playReplay(player, frames);
+    std::optional<VideoExport> video;
+    if (!options.video.empty()) {
+        video.emplace(options.video, options.videoWidth, options.videoHeight, frames, player);
+        simulation.recordVideo(&*video);
+    }
+    const bool played = simulation.playReplay(player, frames);
     simulation.finish();
+    if (video && !video->problem().empty()) return fail(video->problem());
     std::printf("replay: %s\n", player.verdict().c_str());
     if (!simulation.saveShots())
         return fail("cannot write the pictures into \"" + options.shots + "\"");
+    if (video) {
+        // Only a whole game that is the recorded one becomes a video.
+        if (!played) return fail("stopped: no video written");
+        if (!player.matches()) return fail("no video written: the game differs from the recording");
+        if (!video->finish()) return fail(video->problem());
+    }
     return player.matches() ? 0 : 1;
 }
 
@@ -315,7 +333,7 @@ std::string musicFolder() {
 void enterDataFolder(SimOptions& options, std::vector<std::string>& tracks) {
     if (std::filesystem::is_directory("dat")) return;
     for (auto& track : tracks) track = std::filesystem::absolute(track).string();
-    for (std::string* path : {&options.shots, &options.record})
+    for (std::string* path : {&options.shots, &options.record, &options.video})
         if (!path->empty()) *path = std::filesystem::absolute(*path).string();
     GameFolders::enterDataFolder();
 }
@@ -337,7 +355,7 @@ int withPlatform(const SimOptions& options, Play play) {
     Window::setHeadless(true);
     // Pictures only when they are asked for or timed (the game is the same either way),
     // unless KESTRAVA_RENDERER says which back end draws.
-    const bool drawn = !options.shots.empty() || options.timing;
+    const bool drawn = !options.shots.empty() || options.timing || !options.video.empty();
     if (!std::getenv("KESTRAVA_RENDERER"))
         Window::setRenderer(drawn ? Renderer::Cpu : Renderer::Null);
     System system;
@@ -368,8 +386,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options->replay.empty()) {
+        if (!options->video.empty() && !VideoFile::knowsKindOf(options->video))
+            return fail("cannot write the video \"" + options->video +
+                        "\": its name must end in .mp4 (H.264 and AAC) or .webm (VP9 and Opus)");
         auto playable = PlayableReplay::open(options->replay, musicFolder(), error);
         if (!playable) return fail(PlayableReplay::refusal(options->replay, error));
+        if (!playable->notice.empty())
+            std::fprintf(stderr, "kestrava-sim: replay \"%s\": %s\n", options->replay.c_str(),
+                         playable->notice.c_str());
         std::vector<std::string> track{playable->trackPath};
         enterDataFolder(*options, track);
         Music::getInstance().useTrack(track.front());

@@ -119,6 +119,17 @@ bool framesUnpack(const Replay& replay) {
     return !reader.isDamaged() && count == replay.frameCount;
 }
 
+// Every format so far opens with the header block and the game's version as its first
+// text; when that reads as a plain version, it names the game that recorded the file.
+std::string recordedBy(std::string_view body) {
+    ByteReader sections(body);
+    ByteReader header(sections.block());
+    const std::string version(header.text(32));
+    const bool plain = sections.ok() && header.ok() && !version.empty() &&
+                       version.find_first_not_of("0123456789.") == std::string::npos;
+    return plain ? " (recorded by Kestrava " + version + ")" : "";
+}
+
 std::string damaged(const std::string& what) { return "it is damaged (" + what + ")"; }
 
 }  // namespace
@@ -167,7 +178,8 @@ std::optional<Replay> Replay::decode(std::string_view bytes, std::string& reason
     const std::uint64_t checksum = prefix.u64();
     if (version != kFormatVersion)
         return refuse("it is in replay format " + std::to_string(version) +
-                      "; this game plays format " + std::to_string(kFormatVersion));
+                      recordedBy(bytes.substr(kPrefixSize)) + "; this game plays format " +
+                      std::to_string(kFormatVersion));
     if (length > bytes.size())
         return refuse("it is cut short (" + std::to_string(bytes.size()) + " of " +
                       std::to_string(length) + " bytes)");
