@@ -44,6 +44,14 @@ CpuPicture& CpuBackend::prepared(ImageStore::Picture& picture) {
     return static_cast<CpuPicture&>(*picture.prepared);
 }
 
+void CpuBackend::prepare(const ImageStore::Image& image) {
+    // A page is premultiplied whole once; what is placed in it later is premultiplied as
+    // it comes (ImageStore::place).
+    if (image.picture->pixels) prepared(*image.picture).premultiplied();
+    // Whether it may be drawn unturned, asked on its first turned draw.
+    if (image.source.w * image.source.h <= TurnedSprites::kLargestArea) ImageStore::isRound(image);
+}
+
 void CpuBackend::clear() {
     const WindowFrame::Target target = frame_->begin();
     canvas_.target(target.pixels, width_, height_, target.pitch);
