@@ -47,9 +47,10 @@ CpuPicture& CpuBackend::prepared(ImageStore::Picture& picture) {
 void CpuBackend::prepare(const ImageStore::Image& image) {
     // A page is premultiplied whole once; what is placed in it later is premultiplied as
     // it comes (ImageStore::place).
+    // Whether a picture looks the same turned stays asked on its first turned draw: asked
+    // here for every picture it cost start-up some 40 ms, against a quarter of a
+    // millisecond for each kind of bullet the first time it is fired.
     if (image.picture->pixels) prepared(*image.picture).premultiplied();
-    // Whether it may be drawn unturned, asked on its first turned draw.
-    if (image.source.w * image.source.h <= TurnedSprites::kLargestArea) ImageStore::isRound(image);
 }
 
 void CpuBackend::clear() {
