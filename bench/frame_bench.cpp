@@ -22,9 +22,11 @@
 #include "platform/text/Text.h"
 #include "platform/video/Graphics.h"
 #include "platform/video/Window.h"
+#include "platform/video/measure/DrawingSwitches.h"
 #include "platform/video/measure/FloorFrame.h"
 #include "resource/Image.h"
 
+using platform::DrawingSwitches;
 using platform::FloorFrame;
 using platform::Window;
 
@@ -60,12 +62,12 @@ void runAgainstFloor(benchmark::State& state, const std::function<void()>& draw,
         const double start = cpuSeconds();
         const double wallStart = wallSeconds();
         gameFrame(draw);
-        benchmark::DoNotOptimize(FloorFrame::finish());
+        benchmark::DoNotOptimize(DrawingSwitches::finish());
         wall += wallSeconds() - wallStart;
         const double middle = cpuSeconds();
         const double wallMiddle = wallSeconds();
         drawFloor();
-        benchmark::DoNotOptimize(FloorFrame::finish());
+        benchmark::DoNotOptimize(DrawingSwitches::finish());
         bareWall += wallSeconds() - wallMiddle;
         game += middle - start;
         bare += cpuSeconds() - middle;
@@ -203,9 +205,9 @@ BENCHMARK(BM_FightFrame)
 // The same with every turned picture drawn whole, transparent border included: what
 // leaving the border out saves. The floor replays these whole pictures too.
 void BM_FightFrameWholePictures(benchmark::State& state) {
-    Window::setDrawingWholePictures(true);
+    DrawingSwitches::setDrawingWholePictures(true);
     runFightFrames(state, true);
-    Window::setDrawingWholePictures(false);
+    DrawingSwitches::setDrawingWholePictures(false);
 }
 BENCHMARK(BM_FightFrameWholePictures)->Arg(1500)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

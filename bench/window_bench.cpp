@@ -9,6 +9,7 @@
 #include "FightScene.h"
 #include "platform/video/Window.h"
 #include "platform/video/measure/DrawingStats.h"
+#include "platform/video/measure/DrawingSwitches.h"
 #include "platform/video/measure/FloorFrame.h"
 #include "resource/Image.h"
 
@@ -36,7 +37,7 @@ void BM_FightFrameInWindow(benchmark::State& state) {
         Window::processMessages();
         Window::clear();
         fight.frame();
-        benchmark::DoNotOptimize(platform::FloorFrame::finish());
+        benchmark::DoNotOptimize(platform::DrawingSwitches::finish());
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     std::sort(times.begin(), times.end());

@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 #include "platform/video/Graphics.h"
 #include "platform/video/Window.h"
+#include "platform/video/measure/DrawingSwitches.h"
 #include "platform/video/render/ShelfPacker.h"
 
 using platform::Graphics;
@@ -152,7 +153,7 @@ TEST_F(SpriteBatchTest, LeavingOutTheTransparentBorderChangesNoPixel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "angle " << c.angle << ", scale " << c.scale);
         auto drawn = [&](bool whole) {
-            platform::Window::setDrawingWholePictures(whole);
+            platform::DrawingSwitches::setDrawingWholePictures(whole);
             platform::Window::clear();
             Graphics::setBlendMode(platform::BlendNone, 0);
             Graphics::fillRect(0, 0, 200, 200, 0x336699);  // something for blending to show
@@ -174,17 +175,17 @@ TEST_F(SpriteBatchTest, LeavingOutTheTransparentBorderChangesNoPixel) {
         EXPECT_EQ(changed, 0);
         EXPECT_GT(shown, 20);
     }
-    platform::Window::setDrawingWholePictures(false);
+    platform::DrawingSwitches::setDrawingWholePictures(false);
     Graphics::setBlendMode(platform::BlendNone, 0);
 }
 
 TEST_F(SpriteBatchTest, NullDrawingPreparesSpritesButDrawsNothing) {
     const int red = Graphics::loadImage(writeSolidPng(file("n.png"), 10, 10, 0xFFFF0000u));
-    platform::Window::setNullDrawing(true);
+    platform::DrawingSwitches::setNullDrawing(true);
     EXPECT_EQ(Graphics::drawRotatedImage(50.f, 50.f, 1.0, 0.5, red, true), 0);
     EXPECT_EQ(Graphics::drawRotatedImage(50.f, 50.f, 1.0, 0.5, -1, true), -1);
     EXPECT_EQ(pixelAt(50, 50) & 0xFFFFFF, 0u);
-    platform::Window::setNullDrawing(false);
+    platform::DrawingSwitches::setNullDrawing(false);
     EXPECT_EQ(Graphics::drawRotatedImage(50.f, 50.f, 1.0, 0.5, red, true), 0);
     EXPECT_EQ(pixelAt(50, 50) & 0xFFFFFF, 0xFF0000u);
 }

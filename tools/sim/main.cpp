@@ -40,7 +40,7 @@
 #include "platform/system/ProcessUsage.h"
 #include "platform/system/Random.h"
 #include "platform/video/Window.h"
-#include "platform/video/measure/FloorFrame.h"
+#include "platform/video/measure/DrawingSwitches.h"
 #include "resource/GameFolders.h"
 
 using namespace platform;
@@ -208,7 +208,7 @@ private:
             presentStart = SteadyClock::now();
             Window::present();
         }
-        FloorFrame::finish();
+        DrawingSwitches::finish();
         times.add(workMs + msSince(*presentStart));
     }
 
