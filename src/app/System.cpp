@@ -1,5 +1,6 @@
 #include "app/System.h"
 
+#include "app/Fps.h"
 #include "app/Looper.h"
 #include "app/ScreenSize.h"
 #include "platform/video/Window.h"
@@ -13,7 +14,7 @@ bool System::initialize() {
     Window::setFullScreenResolutionMode(0);
     Window::setTitle("Kestrava");
     Window::setWindowed(true);
-    Window::setScreenMode(kScreenWidth, kScreenHeight, 32, 60);
+    Window::setScreenMode(kScreenWidth, kScreenHeight, 32, Fps::kFramesPerSecond);
     if (Window::initialize() != 0) return false;
     Window::setDrawTargetToBackBuffer();
     return true;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "app/GameState.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/ProgramName.h"
 
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kStages = 10;
+constexpr int kStages = kStageCount;
 constexpr char kPerfect[] = "PERFECT";
 constexpr char kHeader[] =
     "# Kestrava: each track's best game, one line per track, written by the game.\n"

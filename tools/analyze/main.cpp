@@ -10,6 +10,7 @@
 
 #include "BandFiring.h"
 #include "SpectrogramPicture.h"
+#include "app/Fps.h"
 #include "app/Version.h"
 #include "music/SoundWave.h"
 #include "platform/audio/SoftSound.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kFramesPerSecond = 60;
+constexpr int kFramesPerSecond = Fps::kFramesPerSecond;
 constexpr int kDefaultPictureLevel = 5;
 
 constexpr char kName[] = "kestrava-analyze";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Nebula.h"
+#include "app/ScreenSize.h"
 #include "app/Version.h"
 #include "platform/system/Clock.h"
 #include "platform/video/Graphics.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 960;
+constexpr int kWidth = kScreenWidth;
+constexpr int kHeight = kScreenHeight;
 constexpr int kFps = 24;
 constexpr int kSeconds = 20;
 constexpr int kFrames = kFps * kSeconds;
