@@ -13,6 +13,7 @@
 #include "app/replay/ReplayRecorder.h"
 #include "music/Music.h"
 #include "music/TrackRecords.h"
+#include "platform/system/Diagnostics.h"
 #include "platform/system/StartupPreload.h"
 #include "resource/GameFolders.h"
 
@@ -39,8 +40,10 @@ int replay(System& system, PlayableReplay playable, const std::string& file) {
     Music::getInstance().useTrack(playable.trackPath);
     ReplayPlayer player(std::move(playable.replay), kReplayResultFrames);
     system.main(&player);
-    std::fprintf(player.matches() ? stdout : stderr, "kestrava: replay \"%s\": %s\n", file.c_str(),
-                 player.verdict().c_str());
+    if (player.matches())
+        std::printf("kestrava: replay \"%s\": %s\n", file.c_str(), player.verdict().c_str());
+    else
+        platform::Diagnostics::say("replay \"%s\": %s", file.c_str(), player.verdict().c_str());
     return player.matches() ? 0 : 1;
 }
 
@@ -50,7 +53,8 @@ int main(int argc, char** argv) {
     std::string error;
     const std::optional<GameOptions> options = GameOptions::parse(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "kestrava: %s\n%s", error.c_str(), GameOptions::usage());
+        platform::Diagnostics::say("%s", error.c_str());
+        platform::Diagnostics::usage(GameOptions::usage());
         return 2;
     }
     if (options->help) {

@@ -111,5 +111,6 @@ TEST_F(LooperDeathTest, UnknownSceneShowsTheMessageAndExits99) {
             looper->onSceneChanged(static_cast<SceneId>(7), Parameter(), false);
         },
         ::testing::ExitedWithCode(99),
-        "異常が発生しました。\nあるはずのないシーンが呼ばれました\nLooper::onSceneChanged");
+        "kestrava: 異常が発生しました。\nkestrava: あるはずのないシーンが呼ばれました\nkestrava: "
+        "Looper::onSceneChanged");
 }

@@ -36,8 +36,10 @@
 #include "platform/audio/Sound.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Diagnostics.h"
 #include "platform/system/FileSearch.h"
 #include "platform/system/ProcessUsage.h"
+#include "platform/system/ProgramName.h"
 #include "platform/system/Random.h"
 #include "platform/video/Window.h"
 #include "platform/video/measure/DrawingSwitches.h"
@@ -334,10 +336,12 @@ int withPlatform(const SimOptions& options, Play play) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ProgramName::set("kestrava-sim");
     std::string error;
     std::optional<SimOptions> options = SimOptions::parse(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "kestrava-sim: %s\n%s", error.c_str(), SimOptions::usage());
+        Diagnostics::say("%s", error.c_str());
+        Diagnostics::usage(SimOptions::usage());
         return 2;
     }
     if (options->help) {
