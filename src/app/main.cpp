@@ -74,8 +74,8 @@ int main(int argc, char** argv) {
     if (!replayFile.empty()) {
         playable = PlayableReplay::open(replayFile, GameFolders::playList(), error);
         if (!playable) {
-            std::fprintf(stderr, "kestrava: %s\n",
-                         PlayableReplay::refusal(options->replay, error).c_str());
+            platform::Diagnostics::say("%s",
+                                       PlayableReplay::refusal(options->replay, error).c_str());
             return 1;
         }
     }

@@ -10,7 +10,7 @@
 
 #include "app/GameState.h"
 #include "platform/system/AtomicFile.h"
-#include "platform/system/ProgramName.h"
+#include "platform/system/Diagnostics.h"
 
 namespace fs = std::filesystem;
 
@@ -117,8 +117,8 @@ void TrackRecords::open(const std::string& recordsPath) {
                            std::istreambuf_iterator<char>());
     if (!file || file.bad()) {
         // Perhaps only for now (permissions): keep it, and write nothing over it.
-        std::fprintf(stderr, "%s: cannot read the records file %s; no records are kept this time\n",
-                     platform::ProgramName::get(), path.c_str());
+        platform::Diagnostics::say("cannot read the records file %s; no records are kept this time",
+                                   path.c_str());
         path.clear();
         return;
     }
@@ -136,18 +136,16 @@ void TrackRecords::setAside(const std::string& why) {
     std::error_code error;
     fs::rename(file, aside, error);
     if (error) {
-        std::fprintf(stderr,
-                     "%s: the records file %s is damaged (%s) and cannot be set aside (%s); no "
-                     "records are kept this time\n",
-                     platform::ProgramName::get(), path.c_str(), why.c_str(),
-                     error.message().c_str());
+        platform::Diagnostics::say(
+            "the records file %s is damaged (%s) and cannot be set aside (%s); no records are kept "
+            "this time",
+            path.c_str(), why.c_str(), error.message().c_str());
         path.clear();
         return;
     }
-    std::fprintf(stderr,
-                 "%s: the records file %s is damaged (%s); it is kept as %s and a new one "
-                 "is started\n",
-                 platform::ProgramName::get(), path.c_str(), why.c_str(), aside.c_str());
+    platform::Diagnostics::say(
+        "the records file %s is damaged (%s); it is kept as %s and a new one is started",
+        path.c_str(), why.c_str(), aside.c_str());
 }
 
 void TrackRecords::close() {
@@ -190,8 +188,8 @@ void TrackRecords::save() const {
     fs::create_directories(fs::path(path).parent_path(), error);
     std::string why;
     if (!platform::AtomicFile::write(path, format(table), why))
-        std::fprintf(stderr, "%s: cannot write the records file %s: %s\n",
-                     platform::ProgramName::get(), path.c_str(), why.c_str());
+        platform::Diagnostics::say("cannot write the records file %s: %s", path.c_str(),
+                                   why.c_str());
 }
 
 std::string TrackRecords::label(const Record& record) {

@@ -14,6 +14,7 @@
 #include "app/Version.h"
 #include "music/SoundWave.h"
 #include "platform/audio/SoftSound.h"
+#include "platform/system/Diagnostics.h"
 #include "platform/system/ProgramName.h"
 
 namespace {
@@ -48,7 +49,7 @@ void printUsage() {
 }
 
 void complain(const char* problem, const std::string& detail = {}) {
-    std::fprintf(stderr, "%s: %s%s (see %s --help)\n", kName, problem, detail.c_str(), kName);
+    platform::Diagnostics::say("%s%s (see %s --help)", problem, detail.c_str(), kName);
 }
 
 std::optional<int> parseWhole(const std::string& text, int low, int high) {
@@ -168,7 +169,7 @@ int main(int argc, char** argv) {
 
     if (picture) {
         if (!picture->save(*options->picture)) {
-            std::fprintf(stderr, "%s: cannot write \"%s\"\n", kName, options->picture->c_str());
+            platform::Diagnostics::say("cannot write \"%s\"", options->picture->c_str());
             return 1;
         }
         std::printf("Picture: %s (%dx%d, bands marked at level %d)\n", options->picture->c_str(),

@@ -62,7 +62,7 @@ int makeMovie(const std::string& path) {
     settings.quality = kQuality;
     settings.keyframeInterval = kKeyframeInterval;
     if (!writer.open(path, settings)) {
-        std::fprintf(stderr, "Cannot write %s\n", path.c_str());
+        platform::Diagnostics::say("cannot write %s", path.c_str());
         return 1;
     }
     const Nebula nebula(kWidth, kHeight, kFrames);
@@ -73,7 +73,7 @@ int makeMovie(const std::string& path) {
         if (i % kFps == 0) platform::Diagnostics::say("%d / %d s", i / kFps, kSeconds);
     }
     if (!writer.close()) {
-        std::fprintf(stderr, "Writing %s failed\n", path.c_str());
+        platform::Diagnostics::say("writing %s failed", path.c_str());
         return 1;
     }
     return 0;

@@ -51,7 +51,7 @@ using SteadyClock = std::chrono::steady_clock;
 namespace {
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "kestrava-sim: %s\n", message.c_str());
+    platform::Diagnostics::say("%s", message.c_str());
     return 1;
 }
 

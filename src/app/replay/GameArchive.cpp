@@ -4,13 +4,13 @@
 #include <ctime>
 
 #include "music/TrackRecords.h"
-#include "platform/system/ProgramName.h"
+#include "platform/system/Diagnostics.h"
 
 void GameArchive::keep(const Replay& replay, const ReplayRecorder::Outcome& outcome) const {
     const bool setRecord = TrackRecords::getInstance().offer(replay.audioHash, replay.trackName,
                                                              outcome.stageReached, outcome.perfect);
     std::string error;
     if (!replays.store(replay, setRecord, std::time(nullptr), error))
-        std::fprintf(stderr, "%s: cannot keep this game's replay in %s: %s\n",
-                     platform::ProgramName::get(), replays.getFolder().c_str(), error.c_str());
+        platform::Diagnostics::say("cannot keep this game's replay in %s: %s",
+                                   replays.getFolder().c_str(), error.c_str());
 }

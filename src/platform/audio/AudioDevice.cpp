@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/system/ProgramName.h"
+#include "platform/system/Diagnostics.h"
 
 namespace platform {
 
@@ -75,8 +75,7 @@ AudioDevice::~AudioDevice() {
 
 bool AudioDevice::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "%s: no audio output (%s); music plays silently\n", ProgramName::get(),
-                     SDL_GetError());
+        Diagnostics::say("no audio output (%s); music plays silently", SDL_GetError());
         return false;
     }
     SDL_AudioSpec wanted{};
@@ -93,8 +92,7 @@ bool AudioDevice::open() {
         SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) {
-        std::fprintf(stderr, "%s: no audio device (%s); music plays silently\n", ProgramName::get(),
-                     SDL_GetError());
+        Diagnostics::say("no audio device (%s); music plays silently", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
