@@ -29,8 +29,10 @@ namespace {
 
 class GameSceneTest : public ::testing::Test {
 protected:
+    // The back end the test draws on; Automatic: the one up already (cpu, headless).
+    virtual platform::Renderer backEnd() const { return platform::Renderer::Automatic; }
     void SetUp() override {
-        ASSERT_TRUE(ensureHeadlessPlatform());
+        ASSERT_HEADLESS_PLATFORM_ON(backEnd());
         enterGameFolder();
         ASSERT_GE(Image::getInstance().getBoss(), 0) << "the boss picture gives the boss its size";
         Clock::drive(0);
@@ -49,6 +51,7 @@ class GameSceneLogicTest : public GameSceneTest {
 protected:
     void SetUp() override {
         GameSceneTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Music::getInstance().useTrack(audioFixture("tone_44k_stereo_cbr_id3v1.mp3"));
         Parameter parameter;
         parameter.set("MusicNum", 0);
@@ -152,10 +155,11 @@ namespace {
 // Whole games through the real Looper, drawn frame by frame, with scripted keys. They run
 // in a folder that holds the game's pictures and tracks but not the background movie: its
 // decoding and upload cost most of a headless frame and play no part in a game's course.
-class WholeGameTest : public GameSceneTest {
+class WholeGameTest : public OnEveryBackEnd<GameSceneTest> {
 protected:
     void SetUp() override {
         GameSceneTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         // A track that does not load: every rise counter stays 0, so the boss fires only once
         // its group's level reaches 15, and then at the same frames in every run.
         noTracks.touch("silent.mp3", "not an mp3");
@@ -243,12 +247,13 @@ protected:
     TempFolder folder;
     std::optional<Looper> looper;
 };
+KESTRAVA_ON_EVERY_BACK_END(WholeGameTest);
 
 constexpr int kLongestGameFrames = 12000;
 
 }  // namespace
 
-TEST_F(WholeGameTest, ShotsBeatTheBossTenTimesWithoutALifeLostForAPerfectThenAFreshTitle) {
+TEST_P(WholeGameTest, ShotsBeatTheBossTenTimesWithoutALifeLostForAPerfectThenAFreshTitle) {
     GameScene& scene = startGame();
     setKey(KeyZ, true);  // fire all game long, standing under the boss
     playWhile([&] { return dodgeAll(scene) && scene.getState() == GameScene::Playing; },
@@ -268,7 +273,7 @@ TEST_F(WholeGameTest, ShotsBeatTheBossTenTimesWithoutALifeLostForAPerfectThenAFr
     expectFreshTitleAfter(confirmResult());
 }
 
-TEST_F(WholeGameTest, HitsTakingEveryLifeShowTheStageReachedWithoutPraiseThenANewGameStartsAfresh) {
+TEST_P(WholeGameTest, HitsTakingEveryLifeShowTheStageReachedWithoutPraiseThenANewGameStartsAfresh) {
     GameScene& scene = startGame();
     setKey(KeyZ, true);
     auto boss = scene.getEnemyManager()->getBoss();

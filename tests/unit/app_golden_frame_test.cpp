@@ -94,10 +94,10 @@ void expectMatchesGolden(const std::string& name) {
     if (::testing::Test::HasFailure()) Graphics::savePng(drawn, frame.data(), kWidth, kHeight);
 }
 
-class GoldenFrameTest : public ::testing::Test {
+class GoldenFrameTest : public testing::TestWithParam<platform::Renderer> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(ensureHeadlessPlatform());
+        ASSERT_HEADLESS_PLATFORM_ON(GetParam());
         useGameFolder();
         Clock::drive(0);
         Random::seed(1);
@@ -109,10 +109,11 @@ protected:
         Clock::useRealTime();
     }
 };
+KESTRAVA_ON_EVERY_BACK_END(GoldenFrameTest);
 
 }  // namespace
 
-TEST_F(GoldenFrameTest, AGameLooksAsItDidFromTitleToResult) {
+TEST_P(GoldenFrameTest, AGameLooksAsItDidFromTitleToResult) {
     GameRun run;
     run.beforeLoop = [] { Sound::advanceFrame(); };
     for (int i = 0; i < 30; ++i) run.frame();

@@ -18,10 +18,12 @@ using namespace platform;
 
 namespace {
 // The real Looper, frame by frame, in the headless platform with a driven clock.
-class LooperTest : public ::testing::Test {
+class LooperFixture : public ::testing::Test {
 protected:
+    // The back end the test draws on; Automatic: the one up already (cpu, headless).
+    virtual platform::Renderer backEnd() const { return platform::Renderer::Automatic; }
     void SetUp() override {
-        ensureHeadlessPlatform();
+        ASSERT_HEADLESS_PLATFORM_ON(backEnd());
         // The game's own folder, with dat/ and PlayList/, before anything loads.
         ASSERT_EQ(chdir(KESTRAVA_SOURCE_DIR), 0);
         Music::getInstance().scan("PlayList");  // other tests may have pointed it elsewhere
@@ -46,6 +48,8 @@ protected:
 
     std::optional<Looper> looper;
 };
+class LooperTest : public OnEveryBackEnd<LooperFixture> {};
+KESTRAVA_ON_EVERY_BACK_END(LooperTest);
 
 std::uint32_t pixelAt(int x, int y) {
     std::vector<std::uint32_t> pixels;
@@ -54,7 +58,7 @@ std::uint32_t pixelAt(int x, int y) {
 }
 }  // namespace
 
-TEST_F(LooperTest, TitleThenMusicSelectThenGameStackUp) {
+TEST_P(LooperTest, TitleThenMusicSelectThenGameStackUp) {
     ASSERT_EQ(looper->depth(), 1u);
     auto* title = dynamic_cast<TitleScene*>(looper->currentScene());
     ASSERT_NE(title, nullptr);
@@ -71,7 +75,7 @@ TEST_F(LooperTest, TitleThenMusicSelectThenGameStackUp) {
     EXPECT_EQ(looper->depth(), 3u);  // the shipped tracks make row 0 a real track
 }
 
-TEST_F(LooperTest, NewSceneIsDrawnInTheFrameItIsPushed) {
+TEST_P(LooperTest, NewSceneIsDrawnInTheFrameItIsPushed) {
     frame();
     std::uint32_t titlePixel = pixelAt(640, 400);
     KeyboardDevice::setHeadlessKey(KeyZ, true);
@@ -81,7 +85,7 @@ TEST_F(LooperTest, NewSceneIsDrawnInTheFrameItIsPushed) {
     EXPECT_EQ(pixelAt(640, 400), 0u);
 }
 
-TEST_F(LooperTest, ClearingRequestLeavesOneFreshTitle) {
+TEST_P(LooperTest, ClearingRequestLeavesOneFreshTitle) {
     looper->onSceneChanged(MusicSelect, Parameter(), false);
     Parameter game;
     game.set("MusicNum", 0);
@@ -94,13 +98,13 @@ TEST_F(LooperTest, ClearingRequestLeavesOneFreshTitle) {
     EXPECT_EQ(title->getCounter(), 0);
 }
 
-TEST_F(LooperTest, FrameRateShowsFromFrame121) {
+TEST_P(LooperTest, FrameRateShowsFromFrame121) {
     for (int i = 0; i < 120; ++i) frame();
     EXPECT_NE(looper->getFps().getAverage(), 0.0f);
     EXPECT_NEAR(looper->getFps().getAverage(), 60.0f, 1.0f);
 }
 
-using LooperDeathTest = LooperTest;
+using LooperDeathTest = LooperFixture;
 
 TEST_F(LooperDeathTest, UnknownSceneShowsTheMessageAndExits99) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
