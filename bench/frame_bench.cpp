@@ -10,6 +10,7 @@
 #include "BenchWindow.h"
 #include "FightScene.h"
 #include "app/Fps.h"
+#include "app/FramePass.h"
 #include "app/GameScene.h"
 #include "app/IOnSceneChangedListener.h"
 #include "app/TitleScene.h"
@@ -40,13 +41,8 @@ double secondsOf(clockid_t clock) {
 double cpuSeconds() { return secondsOf(CLOCK_PROCESS_CPUTIME_ID); }
 double wallSeconds() { return secondsOf(CLOCK_MONOTONIC); }
 
-// One pass of the game's main loop around `draw`, as System::main runs it.
-void gameFrame(const std::function<void()>& draw) {
-    Window::present();
-    Window::processMessages();
-    Window::clear();
-    draw();
-}
+// One pass of the game's main loop around `draw`, without the 60 Hz wait.
+void gameFrame(const std::function<void()>& draw) { FramePass::around(draw); }
 
 // The game's frame and a bare SDL frame, alternated so that both see the same
 // machine; each is timed until its pixels are done. Reports the CPU milliseconds of

@@ -7,6 +7,7 @@
 
 #include "BenchWindow.h"
 #include "FightScene.h"
+#include "app/FramePass.h"
 #include "platform/video/Window.h"
 #include "platform/video/measure/DrawingStats.h"
 #include "platform/video/measure/DrawingSwitches.h"
@@ -33,10 +34,7 @@ void BM_FightFrameInWindow(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        Window::present();
-        Window::processMessages();
-        Window::clear();
-        fight.frame();
+        FramePass::around([&fight] { fight.frame(); });
         benchmark::DoNotOptimize(platform::DrawingSwitches::finish());
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }

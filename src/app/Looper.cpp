@@ -31,12 +31,6 @@ Looper::~Looper() {
     while (!sceneStack.empty()) sceneStack.pop();
 }
 
-bool Looper::loop() {
-    frame();
-    waitForNextFrame();
-    return !(session && session->isOver());
-}
-
 void Looper::frame() {
     readInput();
     updateScene();

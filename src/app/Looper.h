@@ -17,12 +17,11 @@ public:
     // The files construction loads, in its order: they can be read before the window opens.
     static std::vector<std::string> startupFiles();
     ~Looper() override;
-    // One frame: frame(), then the 60 Hz wait. False once the replay session is over.
-    bool loop();
-    // The frame without its wait (readInput, updateScene, drawScene, the frame rate), and
-    // the wait alone: for tools that time the frame apart.
+    // One frame (readInput, updateScene, drawScene, the frame rate), and the 60 Hz wait: the
+    // steps FramePass runs around the window's.
     void frame();
     void waitForNextFrame() { fps.wait(); }
+    bool isOver() const { return session && session->isOver(); }  // the replay played is over
     void onSceneChanged(SceneId scene, const Parameter& parameter, bool stackClear) override;
     // Games from now on are shown to `session` (null: none), which must outlive the Looper.
     void setSession(ReplaySession* session);

@@ -1,6 +1,7 @@
 #include "app/System.h"
 
 #include "app/Fps.h"
+#include "app/FramePass.h"
 #include "app/Looper.h"
 #include "app/ScreenSize.h"
 #include "platform/video/Window.h"
@@ -27,13 +28,7 @@ void System::main(ReplaySession* session) {
     }
 }
 
-// Each step runs only while the ones before succeeded. Presenting comes first: each frame is
-// shown at the start of the next pass, once the wait has paced it.
-bool System::pass(Looper& looper) {
-    return Window::present() == 0 &&          // the last frame, the on-screen log over it
-           Window::processMessages() == 0 &&  // close requests, keys, full screen, joypads
-           Window::clear() == 0 &&            // the back buffer to black
-           looper.loop();                     // input, update, draw, frame rate, 60 Hz wait
-}
+// The shared pass (FramePass); a replay played to its end ends the loop too.
+bool System::pass(Looper& looper) { return FramePass::run(looper) && !looper.isOver(); }
 
 int System::finalize() { return Window::shutdown(); }

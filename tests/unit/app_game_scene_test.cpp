@@ -10,6 +10,7 @@
 #include "HeadlessPlatform.h"
 #include "SceneTestSupport.h"
 #include "TempFolder.h"
+#include "app/FramePass.h"
 #include "app/GameScene.h"
 #include "app/Looper.h"
 #include "app/TitleScene.h"
@@ -176,10 +177,7 @@ protected:
                                                   folder.path() / "PlayList");
         ASSERT_EQ(chdir(folder.string().c_str()), 0);
     }
-    void frame() {
-        Window::clear();
-        looper->loop();
-    }
+    void frame() { FramePass::run(*looper); }
     void setKey(int key, bool down) { KeyboardDevice::setHeadlessKey(key, down); }
     void tap(int key) {
         setKey(key, true);

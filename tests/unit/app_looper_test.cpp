@@ -5,6 +5,7 @@
 
 #include "HeadlessPlatform.h"
 #include "SceneTestSupport.h"
+#include "app/FramePass.h"
 #include "app/Looper.h"
 #include "app/TitleScene.h"
 #include "music/Music.h"
@@ -35,10 +36,7 @@ protected:
         releaseAllInput();
         Clock::useRealTime();
     }
-    void frame() {
-        Window::clear();
-        looper->loop();
-    }
+    void frame() { FramePass::run(*looper); }
     void frameWithKey(int key) {
         KeyboardDevice::setHeadlessKey(key, true);
         frame();

@@ -20,6 +20,7 @@
 #include "InputScript.h"
 #include "SimOptions.h"
 #include "StageShots.h"
+#include "app/FramePass.h"
 #include "app/GameScene.h"
 #include "app/Looper.h"
 #include "app/System.h"
@@ -122,10 +123,9 @@ public:
         return true;
     }
 
-    // The last frame's present, and the frame times.
+    // The frame times.
     void finish() {
         if (!options.timing || framesRun == 0) return;
-        endFrame();
         std::printf("frame times of %s: %s\n", Window::describeRenderer().c_str(),
                     times.summary().c_str());
         if (flyIns.empty()) {
@@ -187,31 +187,22 @@ private:
         std::fputs(run.bands.report().c_str(), stdout);
     }
 
-    // The main loop's pass, as in the game: present (the previous frame), messages, clear,
-    // the frame, the 60 Hz wait. A frame's time leaves out only the wait.
+    // The game's own pass (FramePass). A frame's time is its clear, update, draw and present
+    // until the pixels are done: all but the messages and the 60 Hz wait.
     bool pass() {
-        const auto presentStart = SteadyClock::now();
-        if (Window::present() != 0) return false;
-        if (framesRun > 0) endFrame(presentStart);
-        if (Window::processMessages() != 0) return false;
-        const auto workStart = SteadyClock::now();
-        if (Window::clear() != 0) return false;
-        looper->frame();
-        workMs = msSince(workStart);
-        looper->waitForNextFrame();
+        SteadyClock::time_point workStart;
+        FramePass::Hooks timed;
+        if (options.timing) {
+            timed.afterMessages = [&workStart] { workStart = SteadyClock::now(); };
+            timed.afterPresent = [this, &workStart] {
+                DrawingSwitches::finish();
+                times.add(msSince(workStart));
+            };
+        }
+        if (!FramePass::run(*looper, timed)) return false;
         Sound::advanceFrame();
         ++framesRun;
         return true;
-    }
-    // A frame's time: its clear, update and draw, and its present until the pixels are done.
-    void endFrame(std::optional<SteadyClock::time_point> presentStart = std::nullopt) {
-        if (!options.timing) return;
-        if (!presentStart) {
-            presentStart = SteadyClock::now();
-            Window::present();
-        }
-        DrawingSwitches::finish();
-        times.add(workMs + msSince(*presentStart));
     }
 
     const SimOptions& options;
@@ -219,7 +210,6 @@ private:
     std::optional<Looper> looper;
     std::optional<StageShots> shots;
     FrameTimes times;
-    double workMs = 0.0;
     int framesRun = 0;
     int pickedAt = 0;
     std::vector<std::pair<int, int>> flyIns;  // frames from each pick to its first fight
