@@ -179,7 +179,9 @@ void runFightFrames(benchmark::State& state, bool wholePictures = false) {
     fight.scene.draw();
     floor.stopCapture(wholePictures);
     std::int64_t floorFrames = 0;
-    auto moviePicture = [](std::int64_t frame) { return frame * 1000 / 60 * 24 / 1000; };
+    auto moviePicture = [](std::int64_t frame) {
+        return frame * 1000 / Fps::kFramesPerSecond * 24 / 1000;
+    };
     runAgainstFloor(
         state, [&] { fight.frame(); },
         [&] {

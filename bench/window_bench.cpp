@@ -7,6 +7,7 @@
 
 #include "BenchWindow.h"
 #include "FightScene.h"
+#include "app/Fps.h"
 #include "app/FramePass.h"
 #include "platform/video/Window.h"
 #include "platform/video/measure/DrawingStats.h"
@@ -47,7 +48,7 @@ void BM_FightFrameInWindow(benchmark::State& state) {
     state.counters["turned_copies_mb"] =
         static_cast<double>(platform::DrawingStats::turnedCopyBytes()) / (1 << 20);
     state.counters["over_16_7ms"] = static_cast<double>(
-        times.end() - std::upper_bound(times.begin(), times.end(), 1000.0 / 60.0));
+        times.end() - std::upper_bound(times.begin(), times.end(), Fps::kFramePeriodMs));
 }
 BENCHMARK(BM_FightFrameInWindow)
     ->Arg(5000)

@@ -17,6 +17,6 @@ bool FramePass::around(const std::function<void()>& frame, const Hooks& hooks) {
 
 bool FramePass::run(Looper& looper, const Hooks& hooks) {
     if (!around([&looper] { looper.frame(); }, hooks)) return false;  // input, update, draw, rate
-    looper.waitForNextFrame();                                          // the 60 Hz wait
+    looper.waitForNextFrame();                                        // the 60 Hz wait
     return true;
 }

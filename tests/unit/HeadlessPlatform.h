@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/Fps.h"
 #include "app/ScreenSize.h"
 #include "platform/text/ScreenLog.h"
 #include "platform/text/Text.h"
@@ -27,7 +28,7 @@ inline bool ensureHeadlessPlatform(platform::Renderer backEnd = platform::Render
     }
     Window::setHeadless(true);
     Window::setRenderer(backEnd);
-    Window::setScreenMode(kScreenWidth, kScreenHeight, 32, 60);
+    Window::setScreenMode(kScreenWidth, kScreenHeight, 32, Fps::kFramesPerSecond);
     return Window::initialize() == 0;
 }
 

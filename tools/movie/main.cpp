@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Nebula.h"
+#include "app/Fps.h"
 #include "app/ScreenSize.h"
 #include "app/Version.h"
 #include "platform/system/Clock.h"
@@ -89,7 +90,7 @@ int saveRendered(int index, const std::string& path) {
 int saveShown(const std::string& movie, int ms, const std::string& path) {
     using platform::Window;
     Window::setHeadless(true);
-    Window::setScreenMode(kWidth, kHeight, 32, 60);
+    Window::setScreenMode(kWidth, kHeight, 32, Fps::kFramesPerSecond);
     if (Window::initialize() != 0) return 1;
     platform::Clock::drive(0);
     const int handle = platform::Graphics::loadImage(movie);
