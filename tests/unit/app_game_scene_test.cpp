@@ -8,6 +8,7 @@
 #include "AudioTestSupport.h"
 #include "GameTestSupport.h"
 #include "HeadlessPlatform.h"
+#include "OwnProcess.h"
 #include "SceneTestSupport.h"
 #include "TempFolder.h"
 #include "app/FramePass.h"
@@ -245,6 +246,8 @@ protected:
     TempFolder folder;
     std::optional<Looper> looper;
 };
+// Each test in a process of its own: a window made anew for the other back end leaves the
+// catalogues' pictures behind.
 KESTRAVA_ON_EVERY_BACK_END(WholeGameTest);
 
 constexpr int kLongestGameFrames = 12000;
@@ -252,62 +255,68 @@ constexpr int kLongestGameFrames = 12000;
 }  // namespace
 
 TEST_P(WholeGameTest, ShotsBeatTheBossTenTimesWithoutALifeLostForAPerfectThenAFreshTitle) {
-    GameScene& scene = startGame();
-    setKey(KeyZ, true);  // fire all game long, standing under the boss
-    playWhile([&] { return dodgeAll(scene) && scene.getState() == GameScene::Playing; },
-              kLongestGameFrames);
-    ASSERT_EQ(scene.getState(), GameScene::ShowingResult);
-    EXPECT_EQ(scene.getEnemyManager()->getBoss()->getStage(), 10);
-    EXPECT_EQ(scene.getPlayer()->getLife(), 2);
-    dodgeAll(scene);
-    frame();  // Z still held from the play
-    EXPECT_EQ(scene.getState(), GameScene::ShowingResult);
+    inProcessOfItsOwn([&] {
+        GameScene& scene = startGame();
+        setKey(KeyZ, true);  // fire all game long, standing under the boss
+        playWhile([&] { return dodgeAll(scene) && scene.getState() == GameScene::Playing; },
+                  kLongestGameFrames);
+        ASSERT_EQ(scene.getState(), GameScene::ShowingResult);
+        EXPECT_EQ(scene.getEnemyManager()->getBoss()->getStage(), 10);
+        EXPECT_EQ(scene.getPlayer()->getLife(), 2);
+        dodgeAll(scene);
+        frame();  // Z still held from the play
+        EXPECT_EQ(scene.getState(), GameScene::ShowingResult);
 
-    Text::setFontSize(32);
-    const int perfectWidth = Text::width("PERFECT！");
-    auto praise = litSpan(screen(), {341, 530, 939, 570}, isYellow);
-    EXPECT_NEAR(praise.first, 640 - perfectWidth / 2, 4) << "PERFECT！ is shown";
-    EXPECT_LE(praise.second, 640 + perfectWidth / 2);
-    expectFreshTitleAfter(confirmResult());
+        Text::setFontSize(32);
+        const int perfectWidth = Text::width("PERFECT！");
+        auto praise = litSpan(screen(), {341, 530, 939, 570}, isYellow);
+        EXPECT_NEAR(praise.first, 640 - perfectWidth / 2, 4) << "PERFECT！ is shown";
+        EXPECT_LE(praise.second, 640 + perfectWidth / 2);
+        expectFreshTitleAfter(confirmResult());
+    });
 }
 
 TEST_P(WholeGameTest, HitsTakingEveryLifeShowTheStageReachedWithoutPraiseThenANewGameStartsAfresh) {
-    GameScene& scene = startGame();
-    setKey(KeyZ, true);
-    auto boss = scene.getEnemyManager()->getBoss();
-    auto player = scene.getPlayer();
-    playWhile(
-        [&] {
-            return dodgeAll(scene) && (boss->getStage() < 2 || boss->getState() != Boss::Fighting);
-        },
-        kLongestGameFrames);
-    ASSERT_EQ(boss->getStage(), 2);
-    // Bullets put onto the player in the boss's group, as a pattern would fire them.
-    playWhile(
-        [&] {
-            if (player->getInvincible() == 0) aimBulletAtPlayer(*scene.getBulletManager(), *player);
-            return scene.getState() == GameScene::Playing;
-        },
-        kLongestGameFrames);
-    ASSERT_EQ(scene.getState(), GameScene::ShowingResult);
-    EXPECT_EQ(player->getLife(), -1);
-    EXPECT_EQ(boss->getStage(), 2);
+    inProcessOfItsOwn([&] {
+        GameScene& scene = startGame();
+        setKey(KeyZ, true);
+        auto boss = scene.getEnemyManager()->getBoss();
+        auto player = scene.getPlayer();
+        playWhile(
+            [&] {
+                return dodgeAll(scene) &&
+                       (boss->getStage() < 2 || boss->getState() != Boss::Fighting);
+            },
+            kLongestGameFrames);
+        ASSERT_EQ(boss->getStage(), 2);
+        // Bullets put onto the player in the boss's group, as a pattern would fire them.
+        playWhile(
+            [&] {
+                if (player->getInvincible() == 0)
+                    aimBulletAtPlayer(*scene.getBulletManager(), *player);
+                return scene.getState() == GameScene::Playing;
+            },
+            kLongestGameFrames);
+        ASSERT_EQ(scene.getState(), GameScene::ShowingResult);
+        EXPECT_EQ(player->getLife(), -1);
+        EXPECT_EQ(boss->getStage(), 2);
 
-    const auto pixels = screen();
-    Text::setFontSize(32);
-    const int lineLeft = 640 - Text::width("到達ステージは Lv%d です") / 2;
-    auto line = litSpan(pixels, {341, 480, 939, 512}, isBrightGrey);
-    EXPECT_NEAR(line.first, lineLeft, 4);
-    EXPECT_NEAR(line.second, lineLeft + Text::width("到達ステージは Lv2 です"), 4);
-    EXPECT_EQ(litSpan(pixels, {0, 0, kScreenWidth, kScreenHeight}, isYellow).first, -1)
-        << "no praise";
-    expectFreshTitleAfter(confirmResult());
+        const auto pixels = screen();
+        Text::setFontSize(32);
+        const int lineLeft = 640 - Text::width("到達ステージは Lv%d です") / 2;
+        auto line = litSpan(pixels, {341, 480, 939, 512}, isBrightGrey);
+        EXPECT_NEAR(line.first, lineLeft, 4);
+        EXPECT_NEAR(line.second, lineLeft + Text::width("到達ステージは Lv2 です"), 4);
+        EXPECT_EQ(litSpan(pixels, {0, 0, kScreenWidth, kScreenHeight}, isYellow).first, -1)
+            << "no praise";
+        expectFreshTitleAfter(confirmResult());
 
-    // Nothing of the last game survives into the next.
-    GameScene& next = startGame();
-    EXPECT_EQ(next.getState(), GameScene::Playing);
-    EXPECT_EQ(next.getPlayer()->getLife(), 2);
-    EXPECT_EQ(next.getEnemyManager()->getBoss()->getStage(), 0);
-    EXPECT_EQ(next.getEnemyManager()->getBoss()->getState(), Boss::Waiting);
-    EXPECT_TRUE(next.getBulletManager()->getEnemyShot()->getBullets().empty());
+        // Nothing of the last game survives into the next.
+        GameScene& next = startGame();
+        EXPECT_EQ(next.getState(), GameScene::Playing);
+        EXPECT_EQ(next.getPlayer()->getLife(), 2);
+        EXPECT_EQ(next.getEnemyManager()->getBoss()->getStage(), 0);
+        EXPECT_EQ(next.getEnemyManager()->getBoss()->getState(), Boss::Waiting);
+        EXPECT_TRUE(next.getBulletManager()->getEnemyShot()->getBullets().empty());
+    });
 }

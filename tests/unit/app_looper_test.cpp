@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "HeadlessPlatform.h"
+#include "OwnProcess.h"
 #include "SceneTestSupport.h"
 #include "app/FramePass.h"
 #include "app/Looper.h"
@@ -47,6 +48,8 @@ protected:
     std::optional<Looper> looper;
 };
 class LooperTest : public OnEveryBackEnd<LooperFixture> {};
+// Each test in a process of its own: a window made anew for the other back end leaves the
+// catalogues' pictures behind.
 KESTRAVA_ON_EVERY_BACK_END(LooperTest);
 
 std::uint32_t pixelAt(int x, int y) {
@@ -57,49 +60,57 @@ std::uint32_t pixelAt(int x, int y) {
 }  // namespace
 
 TEST_P(LooperTest, TitleThenMusicSelectThenGameStackUp) {
-    ASSERT_EQ(looper->depth(), 1u);
-    auto* title = dynamic_cast<TitleScene*>(looper->currentScene());
-    ASSERT_NE(title, nullptr);
-    frame();
-    frame();
-    EXPECT_EQ(title->getCounter(), 2);
+    inProcessOfItsOwn([&] {
+        ASSERT_EQ(looper->depth(), 1u);
+        auto* title = dynamic_cast<TitleScene*>(looper->currentScene());
+        ASSERT_NE(title, nullptr);
+        frame();
+        frame();
+        EXPECT_EQ(title->getCounter(), 2);
 
-    frameWithKey(KeyZ);
-    ASSERT_EQ(looper->depth(), 2u);
-    EXPECT_NE(dynamic_cast<MusicSelectScene*>(looper->currentScene()), nullptr);
-    EXPECT_EQ(title->getCounter(), 2);  // frozen below the music select
+        frameWithKey(KeyZ);
+        ASSERT_EQ(looper->depth(), 2u);
+        EXPECT_NE(dynamic_cast<MusicSelectScene*>(looper->currentScene()), nullptr);
+        EXPECT_EQ(title->getCounter(), 2);  // frozen below the music select
 
-    frameWithKey(KeyReturn);
-    EXPECT_EQ(looper->depth(), 3u);  // the shipped tracks make row 0 a real track
+        frameWithKey(KeyReturn);
+        EXPECT_EQ(looper->depth(), 3u);  // the shipped tracks make row 0 a real track
+    });
 }
 
 TEST_P(LooperTest, NewSceneIsDrawnInTheFrameItIsPushed) {
-    frame();
-    std::uint32_t titlePixel = pixelAt(640, 400);
-    KeyboardDevice::setHeadlessKey(KeyZ, true);
-    frame();
-    // The music select scene draws text on black: the title picture is gone at once.
-    EXPECT_NE(pixelAt(640, 400), titlePixel);
-    EXPECT_EQ(pixelAt(640, 400), 0u);
+    inProcessOfItsOwn([&] {
+        frame();
+        std::uint32_t titlePixel = pixelAt(640, 400);
+        KeyboardDevice::setHeadlessKey(KeyZ, true);
+        frame();
+        // The music select scene draws text on black: the title picture is gone at once.
+        EXPECT_NE(pixelAt(640, 400), titlePixel);
+        EXPECT_EQ(pixelAt(640, 400), 0u);
+    });
 }
 
 TEST_P(LooperTest, ClearingRequestLeavesOneFreshTitle) {
-    looper->onSceneChanged(MusicSelect, Parameter(), false);
-    Parameter game;
-    game.set("MusicNum", 0);
-    looper->onSceneChanged(Game, game, false);
-    ASSERT_EQ(looper->depth(), 3u);
-    looper->onSceneChanged(Title, Parameter(), true);
-    ASSERT_EQ(looper->depth(), 1u);
-    auto* title = dynamic_cast<TitleScene*>(looper->currentScene());
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->getCounter(), 0);
+    inProcessOfItsOwn([&] {
+        looper->onSceneChanged(MusicSelect, Parameter(), false);
+        Parameter game;
+        game.set("MusicNum", 0);
+        looper->onSceneChanged(Game, game, false);
+        ASSERT_EQ(looper->depth(), 3u);
+        looper->onSceneChanged(Title, Parameter(), true);
+        ASSERT_EQ(looper->depth(), 1u);
+        auto* title = dynamic_cast<TitleScene*>(looper->currentScene());
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->getCounter(), 0);
+    });
 }
 
 TEST_P(LooperTest, FrameRateShowsFromFrame121) {
-    for (int i = 0; i < 120; ++i) frame();
-    EXPECT_NE(looper->getFps().getAverage(), 0.0f);
-    EXPECT_NEAR(looper->getFps().getAverage(), 60.0f, 1.0f);
+    inProcessOfItsOwn([&] {
+        for (int i = 0; i < 120; ++i) frame();
+        EXPECT_NE(looper->getFps().getAverage(), 0.0f);
+        EXPECT_NEAR(looper->getFps().getAverage(), 60.0f, 1.0f);
+    });
 }
 
 using LooperDeathTest = LooperFixture;
