@@ -11,10 +11,12 @@ enum KeyCode : int {
     KeyZ = 0x2C,
     KeyX = 0x2D,
     KeyC = 0x2E,
+    KeySpace = 0x39,
     KeyUp = 0xC8,
     KeyLeft = 0xCB,
     KeyRight = 0xCD,
     KeyDown = 0xD0,
+    KeyPageDown = 0xD1,
 };
 
 }  // namespace platform
