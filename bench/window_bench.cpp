@@ -23,9 +23,11 @@ namespace {
 // (messages, clear, update, draw, present) without the 60 Hz wait, timed on the wall
 // clock until its present is done: what a player waits for a frame. Reports the
 // distribution of the frames after the first (median, 99th percentile, worst, how many
-// missed 16.7 ms) and the first apart: it is the scene's first drawing at all (the
-// movie's first picture, the textures' and the back end's first use), which the game
-// pays on entering the game scene, long before a fight. Run under Xvfb for a real window.
+// missed 16.7 ms) and the first apart: the scene's first drawing, in a window that has
+// shown a frame before (the game's title has), with the pictures prepared as the game
+// loads them. Its bullets all appear at once, so it alone makes their turned copies
+// (`first_turned_copies`), which a fight makes a few at a time as new kinds and angles
+// are fired. Run under Xvfb for a real window.
 void BM_FightFrameInWindow(benchmark::State& state) {
     if (!ensureBenchWindow() || chdir(KESTRAVA_SOURCE_DIR) != 0) {
         state.SkipWithError("no window or no game folder");
@@ -33,6 +35,10 @@ void BM_FightFrameInWindow(benchmark::State& state) {
     }
     Image::getInstance().load();
     FightScene fight(static_cast<int>(state.range(0)));
+    Window::clear();
+    Window::present();
+    const std::size_t copiesBefore = platform::DrawingStats::turnedCopies();
+    std::size_t firstCopies = 0;
     std::vector<double> times;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
@@ -40,9 +46,11 @@ void BM_FightFrameInWindow(benchmark::State& state) {
         FramePass::around([&fight] { fight.frame(); });
         benchmark::DoNotOptimize(platform::DrawingSwitches::finish());
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (times.size() == 1) firstCopies = platform::DrawingStats::turnedCopies() - copiesBefore;
     }
     if (times.size() < 2) return;
     state.counters["first_ms"] = times.front();
+    state.counters["first_turned_copies"] = static_cast<double>(firstCopies);
     times.erase(times.begin());
     std::sort(times.begin(), times.end());
     state.counters["median_ms"] = times[times.size() / 2];

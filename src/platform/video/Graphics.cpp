@@ -27,6 +27,12 @@ bool isMovie(const std::string& path) {
     });
 }
 
+// A handle just loaded, prepared for drawing while the game is loading.
+int added(int handle) {
+    RenderContext::instance().backend().prepare(*ImageStore::instance().find(handle));
+    return handle;
+}
+
 int loadMovie(const std::string& path) {
     std::unique_ptr<MovieStream> movie;
     if (!PreloadQueue::instance().takeMovie(path, movie)) {
@@ -38,7 +44,7 @@ int loadMovie(const std::string& path) {
         return -1;
     }
     const SDL_Rect whole{0, 0, movie->width(), movie->height()};
-    return ImageStore::instance().add(ImageStore::makeMoviePicture(std::move(movie)), whole);
+    return added(ImageStore::instance().add(ImageStore::makeMoviePicture(std::move(movie)), whole));
 }
 
 // The picture to draw for a handle, with the back end open; nullptr refuses.
@@ -59,7 +65,7 @@ int Graphics::loadImage(const std::string& path) {
     auto picture = ImageStore::instance().place(*pixels, whole, &at);
     SDL_FreeSurface(pixels);
     if (!picture) return -1;
-    return ImageStore::instance().add(std::move(picture), {at.x, at.y, whole.w, whole.h});
+    return added(ImageStore::instance().add(std::move(picture), {at.x, at.y, whole.w, whole.h}));
 }
 
 int Graphics::loadDividedImage(const std::string& path, int count, int xCount, int yCount,
@@ -87,8 +93,8 @@ int Graphics::loadDividedImage(const std::string& path, int count, int xCount, i
             result = -1;
             break;
         }
-        handles[i] =
-            ImageStore::instance().add(std::move(picture), {at.x, at.y, cellWidth, cellHeight});
+        handles[i] = added(
+            ImageStore::instance().add(std::move(picture), {at.x, at.y, cellWidth, cellHeight}));
     }
     SDL_FreeSurface(pixels);
     if (result != 0) std::fill(handles, handles + count, -1);

@@ -17,7 +17,7 @@ struct Fractions {
 };
 
 // What a back end keeps of a picture it draws (a texture, premultiplied pixels), made
-// on its first draw. Internal to src/platform.
+// when it is loaded or on its first draw. Internal to src/platform.
 class PreparedPicture {
 public:
     virtual ~PreparedPicture() = default;
@@ -36,7 +36,7 @@ public:
     struct Picture {
         SDL_Surface* pixels = nullptr;              // ARGB8888, straight alpha; none for a movie
         std::unique_ptr<MovieStream> movie;         // shows its current frame
-        std::unique_ptr<PreparedPicture> prepared;  // the back end's, made on first draw
+        std::unique_ptr<PreparedPicture> prepared;  // the back end's, made at load or first draw
         int width() const { return pixels ? pixels->w : movie->width(); }
         int height() const { return pixels ? pixels->h : movie->height(); }
         ~Picture();

@@ -71,6 +71,9 @@ public:
     virtual int drawText(ImageStore::Picture& glyphs, const SDL_Rect& source, int x, int y,
                          Color color, const DrawState& state) = 0;
 
+    // A picture just loaded: what its first draw would make (the cpu back end's
+    // premultiplied pixels) is made now, while the game loads, so no frame pays it.
+    virtual void prepare(const ImageStore::Image&) {}
     // Hands queued drawing over, before something it uses changes.
     virtual void flush() {}
     // Around every change of the mask screen and of its use.

@@ -44,6 +44,15 @@ CpuPicture& CpuBackend::prepared(ImageStore::Picture& picture) {
     return static_cast<CpuPicture&>(*picture.prepared);
 }
 
+void CpuBackend::prepare(const ImageStore::Image& image) {
+    // A page is premultiplied whole once; what is placed in it later is premultiplied as
+    // it comes (ImageStore::place).
+    // Whether a picture looks the same turned stays asked on its first turned draw: asked
+    // here for every picture it cost start-up some 40 ms, against a quarter of a
+    // millisecond for each kind of bullet the first time it is fired.
+    if (image.picture->pixels) prepared(*image.picture).premultiplied();
+}
+
 void CpuBackend::clear() {
     const WindowFrame::Target target = frame_->begin();
     canvas_.target(target.pixels, width_, height_, target.pitch);

@@ -40,6 +40,7 @@ public:
     int fillRect(const SDL_Rect& rect, Color color, const DrawState& state) override;
     int drawText(ImageStore::Picture& glyphs, const SDL_Rect& source, int x, int y, Color color,
                  const DrawState& state) override;
+    void prepare(const ImageStore::Image& image) override;
     void setDiscarding(bool on) override { discarding_ = on; }
 
     const TurnedSprites& sprites() const { return sprites_; }
