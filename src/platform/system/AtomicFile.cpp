@@ -41,9 +41,14 @@ bool AtomicFile::write(const std::string& path, std::string_view bytes, std::str
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path target(path);
     // Hidden, beside the target (a rename cannot cross file systems), and never another's.
-    const std::filesystem::path temporary =
-        target.parent_path() / ("." + target.filename().string() + ".tmp-" +
-                                std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    // Appended piece by piece: GCC 12 misreads "literal" + std::string as an overlapping copy.
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".tmp-";
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(counter++);
+    const std::filesystem::path temporary = target.parent_path() / name;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = std::strerror(errno);
