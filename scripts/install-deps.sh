@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libx11-dev libfontconfig-dev fonts-ipafont-gothic
+  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libx11-dev libasound2-dev libfontconfig-dev fonts-ipafont-gothic
   libmpg123-dev libsndfile1-dev libfftw3-dev libogg-dev libtheora-dev libxxhash-dev
   libpixman-1-dev libyuv-dev libhwy-dev
   libgl1-mesa-dri libegl-mesa0

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/audio/AlsaErrorsMuted.h"
 #include "platform/system/ProgramName.h"
 
 namespace platform {
@@ -74,6 +75,7 @@ AudioDevice::~AudioDevice() {
 }
 
 bool AudioDevice::open() {
+    const AlsaErrorsMuted quiet;  // the drivers SDL tries on the way say nothing themselves
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "%s: no audio output (%s); music plays silently\n", ProgramName::get(),
                      SDL_GetError());
