@@ -109,6 +109,7 @@ std::string nowStamp() {
 void TrackRecords::open(const std::string& recordsPath) {
     path = recordsPath;
     table.clear();
+    byName.reset();
     std::error_code error;
     if (!fs::exists(path, error)) return;
     std::ifstream file(path, std::ios::binary);
@@ -152,12 +153,19 @@ void TrackRecords::setAside(const std::string& why) {
 void TrackRecords::close() {
     path.clear();
     table.clear();
+    byName.reset();
 }
 
 const TrackRecords::Record* TrackRecords::findByName(const std::string& fileName) const {
-    for (const auto& [hash, record] : table)
-        if (record.track == fileName) return &record;
-    return nullptr;
+    // The music select asks for every row it shows: a scan of the table each time would
+    // grow with the records as well as the tracks.
+    if (!byName) {
+        byName.emplace();
+        for (const auto& [hash, record] : table)
+            if (!record.track.empty()) byName->emplace(record.track, hash);
+    }
+    const auto found = byName->find(fileName);
+    return found == byName->end() ? nullptr : find(found->second);
 }
 
 const TrackRecords::Record* TrackRecords::find(std::uint64_t audioHash) const {
@@ -167,6 +175,7 @@ const TrackRecords::Record* TrackRecords::find(std::uint64_t audioHash) const {
 
 bool TrackRecords::offer(std::uint64_t audioHash, const std::string& fileName, int stage,
                          bool perfect) {
+    byName.reset();
     auto [entry, isNew] = table.try_emplace(audioHash, Record{stage, perfect, fileName});
     Record& record = entry->second;
     const bool raised = isNew || better(stage, perfect, record);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "resource/Singleton.h"
 
@@ -49,4 +50,6 @@ private:
 
     std::string path;  // empty: nothing is written
     Table table;
+    // findByName's index over `table`, built at its first use after any change.
+    mutable std::optional<std::unordered_map<std::string, std::uint64_t>> byName;
 };

@@ -11,10 +11,14 @@ enum KeyCode : int {
     KeyZ = 0x2C,
     KeyX = 0x2D,
     KeyC = 0x2E,
+    KeyHome = 0xC7,
     KeyUp = 0xC8,
+    KeyPageUp = 0xC9,
     KeyLeft = 0xCB,
     KeyRight = 0xCD,
+    KeyEnd = 0xCF,
     KeyDown = 0xD0,
+    KeyPageDown = 0xD1,
 };
 
 }  // namespace platform
