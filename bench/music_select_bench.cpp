@@ -38,7 +38,8 @@ public:
         TrackRecords::Table table;
         for (int i = 0; i < count; ++i) {
             char name[64];
-            std::snprintf(name, sizeof name, "%c%06d some artist - some title.mp3", 'a' + i % 26, i);
+            std::snprintf(name, sizeof name, "%c%06d some artist - some title.mp3", 'a' + i % 26,
+                          i);
             std::ofstream(folder_ / name);
             table[0x1000 + static_cast<std::uint64_t>(i)] = {i % 11, false, name};
         }
@@ -87,7 +88,8 @@ void BM_MusicSelectLongList(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     LongList list(count);
     StayingListener listener;
-    const int keys[] = {0, platform::KeyEnd, 0, kKeyM, 0, platform::KeyPageUp, 0, platform::KeyHome};
+    const int keys[] = {0, platform::KeyEnd,    0, kKeyM,
+                        0, platform::KeyPageUp, 0, platform::KeyHome};
     std::int64_t frames = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -96,7 +98,8 @@ void BM_MusicSelectLongList(benchmark::State& state) {
         benchmark::DoNotOptimize(scene.getOffset());
         frames += std::size(keys);
     }
-    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    const std::chrono::duration<double, std::milli> spent =
+        std::chrono::steady_clock::now() - start;
     const double frameMs = spent.count() / static_cast<double>(frames);
     state.counters["frame_ms"] = frameMs;
     if (count == 100) hundredTrackFrameMs = frameMs;
