@@ -15,6 +15,9 @@ inline constexpr BulletBurst kPatternMix[] = {{0, false}, {0, false}, {10, false
 inline constexpr int kBurstSize = 30;
 
 // Appends bullets until `shot` holds `count`; the n-th bullet ever made is always the same.
+// The places step over the field on a grid: x by 37 in 1,200, y by 53 in 700; each run of
+// 8,400 (where both steps come round together) moves y one step on, so no two of the first
+// 840,000 bullets share a place.
 inline void topUpWithPatternMix(Shot& shot, int count, int& made) {
     auto& bullets = shot.getBullets();
     for (int i = static_cast<int>(bullets.size()); i < count; ++i, ++made) {
@@ -22,7 +25,7 @@ inline void topUpWithPatternMix(Shot& shot, int count, int& made) {
         const BulletBurst& kind = kPatternMix[burst % (sizeof kPatternMix / sizeof kPatternMix[0])];
         const float x = static_cast<float>(40 + (made * 37) % 1200);
         // The bottom fifth, where the player sits, stays clear.
-        const float y = static_cast<float>(40 + (made * 53) % 700);
+        const float y = static_cast<float>(40 + ((made + made / 8400) * 53) % 700);
         bullets.emplace_back(x, y, static_cast<float>(made) * 0.7f, 0.0001f, kind.type, burst % 5,
                              0);
         if (kind.additive) bullets.back().setAdditive();

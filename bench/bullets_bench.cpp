@@ -120,7 +120,8 @@ double cpuSeconds() {
 // Our whole cost per live bullet per fighting frame, everything but the rasteriser:
 // the player's shots, the boss's pattern routine, the boss's group moved and counted,
 // the collision judge, and every bullet's drawing prepared and batched on the null
-// back end. The group is topped up to the count each frame (bullets the judge takes).
+// back end. The group holds the count in every frame: topped up for the bullets the judge
+// took, and what the routine fired beyond it dropped before the judge and the drawing.
 void BM_FightCpuPerBullet(benchmark::State& state) {
     using platform::Window;
     if (!openGame(state)) return;
@@ -141,6 +142,7 @@ void BM_FightCpuPerBullet(benchmark::State& state) {
         player.update();
         enemies.update();
         bullets.updateShots(enemies, player, music);
+        dropBulletsBeyond(*bullets.getEnemyShot(), count);
         out.judge(bullets, player, enemies);
         bullets.draw();
         Window::present();
@@ -150,6 +152,6 @@ void BM_FightCpuPerBullet(benchmark::State& state) {
     state.counters["ns_per_bullet"] = cpu / static_cast<double>(state.iterations()) / count * 1e9;
     state.counters["bullets"] = static_cast<double>(bullets.getEnemyShot()->getBullets().size());
 }
-BENCHMARK(BM_FightCpuPerBullet)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FightCpuPerBullet)->Arg(5000)->Arg(20000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -197,6 +197,9 @@ BENCHMARK(BM_FightFrame)
     ->Arg(1000)
     ->Arg(1500)
     ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(50000)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0);
 

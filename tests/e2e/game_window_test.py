@@ -14,6 +14,11 @@ import sys
 import tempfile
 import time
 
+import needs
+
+needs.display_server(window_manager=True)
+needs.private_user_folders()  # the games played here keep their replays and records
+
 from PIL import Image, ImageChops, ImageStat
 from Xlib import X, display, protocol
 
@@ -535,8 +540,8 @@ def no_display_is_said_not_played_unseen(xserver):
     """With no X server to open, the game must say so and end, not fall back to a driver that
     has no window and run where nobody can see or close it. Nor may the drivers it tries on the
     way speak first: without a runtime folder Wayland's library complains at every try."""
-    env = dict(xserver.env, DISPLAY=":4242")
-    for name in ("SDL_VIDEODRIVER", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"):
+    env = dict(xserver.env)
+    for name in ("DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"):
         env.pop(name, None)
     game = subprocess.run([GAME], cwd=SOURCE_DIR, env=env, capture_output=True, text=True, timeout=120)
     check(game.returncode != 0, f"with no display the game ends with an error code (got {game.returncode})")

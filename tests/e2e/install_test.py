@@ -7,6 +7,11 @@ import subprocess
 import sys
 import tempfile
 
+import needs
+
+needs.display_server()
+needs.programs("appstreamcli")
+
 from screens import load_title, title_drift
 from xvfb import Xserver
 

@@ -7,6 +7,10 @@ import re
 import subprocess
 import sys
 
+import needs
+
+needs.programs("groff")
+
 PAGES, ENTRIES = sys.argv[1], sys.argv[2:]
 # An option and what it takes: "--level N", "--track FILE|FOLDER", "--png OUT.png", "--bot".
 OPTION = re.compile(r"(?<![\w-])(--[a-z][a-z-]*)(?:[ =]([A-Z][A-Z_]*(?:\.[a-z]+)?(?:\|[A-Z]+)*))?")

@@ -10,14 +10,45 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.request
+
+import needs
+
+BUILD_DIR, SOURCE_DIR = sys.argv[1], sys.argv[2]
+HOST_SOURCES = "/etc/apt/sources.list.d/debian.sources"
+
+
+def mirror():
+    """The Debian mirror this machine's apt uses."""
+    if os.path.exists(HOST_SOURCES):
+        with open(HOST_SOURCES) as sources:
+            for line in sources:
+                if line.startswith("URIs:") and "security" not in line:
+                    return line.split()[1]
+    return "http://deb.debian.org/debian"
+
+
+def mirror_reachable():
+    release = mirror().rstrip("/") + "/dists/bookworm/Release"
+    try:
+        with urllib.request.urlopen(release, timeout=30):
+            pass
+    except OSError as error:
+        needs.skip(f"needs Debian's mirror for debootstrap, and {release} cannot be had ({error})")
+
+
+needs.root()
+needs.programs("debootstrap", "lintian", "dpkg-deb", "cpack", "unshare", "chroot", "setpriv")
+needs.mount_namespaces()
+mirror_reachable()
+needs.display_server()
 
 from screens import load_title, title_drift
 from xvfb import Xserver
 
-BUILD_DIR, SOURCE_DIR = sys.argv[1], sys.argv[2]
-SCRATCH = os.path.join(BUILD_DIR, "package-test")
+# In the build folder, where a root of a few hundred MB is expected; a name of this run's own.
+SCRATCH = tempfile.mkdtemp(prefix="package-test-", dir=BUILD_DIR)
 ROOT = os.path.join(SCRATCH, "root")
-HOST_SOURCES = "/etc/apt/sources.list.d/debian.sources"
 # What a package run leaves that belongs to no package: apt's and dpkg's books, caches, logs.
 # and what the player's programs keep in the player's home (their music folder, caches).
 BOOKKEEPING = ("proc", "dev", "tmp", "run", "root", "var/cache", "var/lib/apt", "var/lib/dpkg",
@@ -73,16 +104,6 @@ def run_in_root(command, as_player=False, timeout=900):
     process = in_root(command, as_player, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     output, _ = process.communicate(timeout=timeout)
     return process.returncode, output
-
-
-def mirror():
-    """The Debian mirror this machine's apt uses."""
-    if os.path.exists(HOST_SOURCES):
-        with open(HOST_SOURCES) as sources:
-            for line in sources:
-                if line.startswith("URIs:") and "security" not in line:
-                    return line.split()[1]
-    return "http://deb.debian.org/debian"
 
 
 def is_bookkeeping(path):
@@ -223,8 +244,6 @@ def remove(installed, before):
     check(not left, "the root is as it was before the package came", "\n".join(left[:100]))
 
 
-remove_scratch()
-os.makedirs(SCRATCH)
 try:
     deb = build_package()
     lint(deb)

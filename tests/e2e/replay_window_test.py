@@ -11,6 +11,10 @@ import subprocess
 import sys
 import tempfile
 
+import needs
+
+needs.display_server()
+
 from PIL import ImageStat
 
 from screens import bright_pixels, load_title, title_drift

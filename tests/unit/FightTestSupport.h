@@ -8,6 +8,7 @@
 #include "SceneTestSupport.h"
 #include "game/Boss.h"
 #include "game/EnemyManager.h"
+#include "music/Music.h"
 #include "platform/input/KeyCode.h"
 #include "platform/system/Random.h"
 
@@ -19,6 +20,7 @@ protected:
     FightTest() {
         EXPECT_TRUE(ensureHeadlessPlatform());
         EXPECT_EQ(chdir(KESTRAVA_SOURCE_DIR), 0);
+        Music::getInstance().scan("PlayList");  // other tests may have pointed it elsewhere
     }
     void SetUp() override {
         HeadlessPlatformTest::SetUp();

@@ -9,6 +9,7 @@
 #include "DecodeGate.h"
 #include "GameTestSupport.h"
 #include "HeadlessPlatform.h"
+#include "OwnProcess.h"
 #include "SceneTestSupport.h"
 #include "app/GameScene.h"
 #include "music/Music.h"
@@ -62,9 +63,10 @@ FrameState stateOf(const GameScene& game) {
 // the analysis, and with it every bullet, depends on the frames alone.
 class DecodeWaitTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!Sound::driveByFrames())
-            GTEST_SKIP() << "the audio device was opened earlier in this process";
+    // In the test's own process: driving is for the whole process and must come before its
+    // first sound, and the tests after it need the device.
+    void start() {
+        ASSERT_TRUE(Sound::driveByFrames());
         ASSERT_TRUE(ensureHeadlessPlatform());
         useGameFolder();
         ASSERT_GE(Image::getInstance().getBoss(), 0);
@@ -114,47 +116,52 @@ protected:
 }  // namespace
 
 TEST_F(DecodeWaitTest, ASlowDecodeWaitsOnlyInTheFirstFightingFrameAndPlaysTheSameFrames) {
-    const Hook nothing = [](int, const GameScene&) {};
-    // Decoded before the first frame.
-    const auto instant = play(
-        600,
-        [](int n, const GameScene&) {
-            for (int i = 0; n == 1 && Music::getInstance().isLoading() && i < 20000; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ASSERT_FALSE(Music::getInstance().isLoading());
-        },
-        nothing);
+    inProcessOfItsOwn([&] {
+        start();
+        if (HasFatalFailure()) return;
+        const Hook nothing = [](int, const GameScene&) {};
+        // Decoded before the first frame.
+        const auto instant = play(
+            600,
+            [](int n, const GameScene&) {
+                for (int i = 0; n == 1 && Music::getInstance().isLoading() && i < 20000; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ASSERT_FALSE(Music::getInstance().isLoading());
+            },
+            nothing);
 
-    // Held back until the frame that starts the fight waits for it.
-    auto gate = std::make_shared<DecodeGate>();
-    SoftSound::setBeforeBackgroundDecode([gate] { gate->pass(); });
-    std::thread opener;
-    const auto slow = play(
-        600,
-        [&](int n, const GameScene& scene) {
-            if (n != kFirstFightingFrame) return;
-            EXPECT_EQ(scene.getEnemyManager()->getBoss()->getState(), Boss::Waiting);
-            opener = std::thread([gate] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                gate->open();
+        // Held back until the frame that starts the fight waits for it.
+        auto gate = std::make_shared<DecodeGate>();
+        SoftSound::setBeforeBackgroundDecode([gate] { gate->pass(); });
+        std::thread opener;
+        const auto slow = play(
+            600,
+            [&](int n, const GameScene& scene) {
+                if (n != kFirstFightingFrame) return;
+                EXPECT_EQ(scene.getEnemyManager()->getBoss()->getState(), Boss::Waiting);
+                opener = std::thread([gate] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    gate->open();
+                });
+            },
+            [](int n, const GameScene& scene) {
+                const bool fighting =
+                    scene.getEnemyManager()->getBoss()->getState() == Boss::Fighting;
+                EXPECT_EQ(fighting, n >= kFirstFightingFrame) << "frame " << n;
+                // Had any earlier frame waited, the gate would have let the decoding through.
+                EXPECT_EQ(Music::getInstance().isLoading(), !fighting) << "frame " << n;
+                if (fighting) {
+                    ASSERT_GE(Music::getInstance().getSoundHandle(), 0) << "frame " << n;
+                }
             });
-        },
-        [](int n, const GameScene& scene) {
-            const bool fighting = scene.getEnemyManager()->getBoss()->getState() == Boss::Fighting;
-            EXPECT_EQ(fighting, n >= kFirstFightingFrame) << "frame " << n;
-            // Had any earlier frame waited, the gate would have let the decoding through.
-            EXPECT_EQ(Music::getInstance().isLoading(), !fighting) << "frame " << n;
-            if (fighting) {
-                ASSERT_GE(Music::getInstance().getSoundHandle(), 0) << "frame " << n;
-            }
-        });
-    if (opener.joinable()) opener.join();
+        if (opener.joinable()) opener.join();
 
-    ASSERT_EQ(slow.size(), instant.size());
-    std::size_t mostBullets = 0;
-    for (std::size_t i = 0; i < instant.size(); ++i) {
-        ASSERT_TRUE(slow[i] == instant[i]) << "frame " << i + 1 << " differs";
-        mostBullets = std::max(mostBullets, instant[i].bullets.size() / 2);
-    }
-    EXPECT_GT(mostBullets, 50u) << "the track made the boss fire";
+        ASSERT_EQ(slow.size(), instant.size());
+        std::size_t mostBullets = 0;
+        for (std::size_t i = 0; i < instant.size(); ++i) {
+            ASSERT_TRUE(slow[i] == instant[i]) << "frame " << i + 1 << " differs";
+            mostBullets = std::max(mostBullets, instant[i].bullets.size() / 2);
+        }
+        EXPECT_GT(mostBullets, 50u) << "the track made the boss fire";
+    });
 }

@@ -11,6 +11,7 @@
 #include "GameRunSupport.h"
 #include "GameTestSupport.h"
 #include "HeadlessPlatform.h"
+#include "OwnProcess.h"
 #include "game/BulletManager.h"
 #include "game/Shot.h"
 #include "platform/audio/Sound.h"
@@ -83,8 +84,10 @@ void expectMatchesGolden(const std::string& name) {
     const double mean = total / (3.0 * static_cast<double>(frame.size()));
     std::printf("%s on %s: mean difference %.3f a channel, largest %d\n", name.c_str(),
                 Window::describeRenderer().c_str(), mean, worst);
-    const std::string drawn =
-        (std::filesystem::current_path() / ("drawn-" + name + ".png")).string();
+    // Beside the test program, by back end: the cpu and gpu runs may fail at once.
+    const std::string drawn = (std::filesystem::path(KESTRAVA_TEST_OUTPUT_DIR) /
+                               ("drawn-" + name + (cpu ? "-cpu" : "-gpu") + ".png"))
+                                  .string();
     if (cpu) {
         EXPECT_LE(worst, kCpuChannelTolerance)
             << "at " << worstAt % kWidth << "," << worstAt / kWidth << "; drawn: " << drawn;
@@ -94,25 +97,15 @@ void expectMatchesGolden(const std::string& name) {
     if (::testing::Test::HasFailure()) Graphics::savePng(drawn, frame.data(), kWidth, kHeight);
 }
 
-class GoldenFrameTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(ensureHeadlessPlatform());
-        useGameFolder();
-        Clock::drive(0);
-        Random::seed(1);
-        Sound::driveByFrames();
-        releaseAllInput();
-    }
-    void TearDown() override {
-        releaseAllInput();
-        Clock::useRealTime();
-    }
-};
-
-}  // namespace
-
-TEST_F(GoldenFrameTest, AGameLooksAsItDidFromTitleToResult) {
+// Drawn in a process of its own, as a player's game starts, whatever ran before: other
+// tests play in folders without the movie, the catalogues load once, and the sounds are
+// driven by frames, which is for the whole process.
+void playFromTitleToResult() {
+    ASSERT_TRUE(Sound::driveByFrames());
+    ASSERT_TRUE(ensureHeadlessPlatform());
+    useGameFolder();
+    Clock::drive(0);
+    Random::seed(1);
     GameRun run;
     run.beforeLoop = [] { Sound::advanceFrame(); };
     for (int i = 0; i < 30; ++i) run.frame();
@@ -145,4 +138,10 @@ TEST_F(GoldenFrameTest, AGameLooksAsItDidFromTitleToResult) {
     ASSERT_NE(run.game(), nullptr);
     ASSERT_EQ(run.game()->getState(), GameScene::ShowingResult);
     expectMatchesGolden("result");
+}
+
+}  // namespace
+
+TEST(GoldenFrameTest, AGameLooksAsItDidFromTitleToResult) {
+    inProcessOfItsOwn(playFromTitleToResult);
 }

@@ -15,6 +15,7 @@
 #include "GameRunSupport.h"
 #include "HeadlessPlatform.h"
 #include "MovieTestSupport.h"
+#include "OwnProcess.h"
 #include "TempFolder.h"
 #include "platform/system/Clock.h"
 #include "resource/Image.h"
@@ -133,11 +134,9 @@ std::map<std::string, int> handlesByFile() {
     return handles;
 }
 
-// In a process of its own (the catalogues load once per process): the game on a damaged
-// install, from the title into the fight, firing. Exits 0 when all went as it should,
-// else 1 after saying what did not.
-[[noreturn]] void playOnDamagedInstall(const DataCase& c) {
-    TempFolder folder;
+// The game on a damaged install in `folder`, from the title into the fight, firing. Gives
+// 0 when all went as it should, else 1 after saying what did not.
+int playOnDamagedInstallIn(const TempFolder& folder, const DataCase& c) {
     linkGameData(folder.path(), [&c](const std::string& file) {
         return std::find(c.missing.begin(), c.missing.end(), file) == c.missing.end();
     });
@@ -179,17 +178,19 @@ std::map<std::string, int> handlesByFile() {
     std::fputs(said.c_str(), stderr);
     for (const std::string& problem : problems)
         std::fprintf(stderr, "PROBLEM: %s\n", problem.c_str());
-    std::fflush(nullptr);
-    std::_Exit(problems.empty() ? 0 : 1);
+    return problems.empty() ? 0 : 1;
 }
 
 class DamagedInstallTest : public ::testing::TestWithParam<DataCase> {};
 
 }  // namespace
 
+// In a process of its own: the catalogues load once per process.
 TEST_P(DamagedInstallTest, TheGamePlaysIntoTheFightWithoutWhatIsMissing) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(playOnDamagedInstall(GetParam()), testing::ExitedWithCode(0), "");
+    inProcessOfItsOwn([this] {
+        const TempFolder folder;
+        EXPECT_EQ(playOnDamagedInstallIn(folder, GetParam()), 0);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFileMissingOrBroken, DamagedInstallTest,

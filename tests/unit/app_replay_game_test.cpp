@@ -8,6 +8,7 @@
 #include "GameRunSupport.h"
 #include "GameTestSupport.h"
 #include "HeadlessPlatform.h"
+#include "OwnProcess.h"
 #include "app/replay/ReplayFrameReader.h"
 #include "app/replay/ReplayFrameWriter.h"
 #include "app/replay/ReplayPlayer.h"
@@ -29,9 +30,10 @@ namespace {
 // per frame, as kestrava-sim plays them.
 class ReplayGameTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (!Sound::driveByFrames())
-            GTEST_SKIP() << "the audio device was opened earlier in this process";
+    // In the test's own process: driving is for the whole process and must come before its
+    // first sound, and the tests after it need the device.
+    void start() {
+        ASSERT_TRUE(Sound::driveByFrames());
         ASSERT_TRUE(ensureHeadlessPlatform());
         useGameFolder();
         ASSERT_GE(Image::getInstance().getBoss(), 0);
@@ -82,48 +84,52 @@ Replay withLeftHeldFrom(const Replay& replay, int from) {
 }  // namespace
 
 TEST_F(ReplayGameTest, ARecordedGamePlaysBackTheSameAndAnAlteredOneIsCaughtInItsStage) {
-    // What an earlier game left: rise counters at the trigger value of a fresh bullet group,
-    // so the first fighting frame fires from every band. The recording must carry that.
-    const std::vector<float> quiet(SoundWave::SPECTRUM_SIZE, 0.0f);
-    const std::vector<std::int32_t> rising(SoundWave::SPECTRUM_SIZE, 15);
-    SoundWave::setState(quiet.data(), quiet.data(), rising.data());
-    std::optional<Replay> recorded;
-    ReplayRecorder::Outcome outcome;
-    ReplayRecorder recorder([&](const Replay& replay, const ReplayRecorder::Outcome& result) {
-        recorded = replay;
-        outcome = result;
+    inProcessOfItsOwn([&] {
+        start();
+        if (HasFatalFailure()) return;
+        // What an earlier game left: rise counters at the trigger value of a fresh bullet group,
+        // so the first fighting frame fires from every band. The recording must carry that.
+        const std::vector<float> quiet(SoundWave::SPECTRUM_SIZE, 0.0f);
+        const std::vector<std::int32_t> rising(SoundWave::SPECTRUM_SIZE, 15);
+        SoundWave::setState(quiet.data(), quiet.data(), rising.data());
+        std::optional<Replay> recorded;
+        ReplayRecorder::Outcome outcome;
+        ReplayRecorder recorder([&](const Replay& replay, const ReplayRecorder::Outcome& result) {
+            recorded = replay;
+            outcome = result;
+        });
+        {
+            GameRun game;
+            drive(game);
+            game.looper->setSession(&recorder);
+            game.startFirstTrack();
+            KeyboardDevice::setHeadlessKey(KeyZ, true);
+            for (int i = 0; i < 3000 && !recorded; ++i) game.frame();
+        }
+        ASSERT_TRUE(recorded) << "the game did not end";
+        EXPECT_EQ(recorded->trackName, "03 Overdrive Bloom.mp3");
+        EXPECT_EQ(outcome.stageReached, 0);
+        EXPECT_FALSE(outcome.perfect);
+        EXPECT_TRUE(std::any_of(recorded->start.riseCount.begin(), recorded->start.riseCount.end(),
+                                [](int count) { return count != 0; }))
+            << "the earlier game's spectrum was carried over";
+        ASSERT_FALSE(recorded->checks.empty());
+        EXPECT_EQ(recorded->checks.back().frame, recorded->frameCount);
+
+        // Played back in a process whose leftovers are now the recorded game's.
+        std::string reason;
+        const auto decoded = Replay::decode(recorded->encode(), reason);
+        ASSERT_TRUE(decoded) << reason;
+        const std::string checks = std::to_string(decoded->checks.size());
+        EXPECT_EQ(playBack(*decoded),
+                  "the game matches the recording (" + checks + " of " + checks + " checks)");
+
+        // Made by another version, too: the verdict names it as the likely cause.
+        Replay altered = withLeftHeldFrom(*decoded, 300);
+        altered.gameVersion = "0.9.0";
+        const std::string verdict = playBack(altered, true);
+        EXPECT_EQ(verdict.rfind("the game differs from the recording in stage 1 (frame ", 0), 0u)
+            << verdict;
+        EXPECT_TRUE(verdict.ends_with("); it was recorded by Kestrava 0.9.0")) << verdict;
     });
-    {
-        GameRun game;
-        drive(game);
-        game.looper->setSession(&recorder);
-        game.startFirstTrack();
-        KeyboardDevice::setHeadlessKey(KeyZ, true);
-        for (int i = 0; i < 3000 && !recorded; ++i) game.frame();
-    }
-    ASSERT_TRUE(recorded) << "the game did not end";
-    EXPECT_EQ(recorded->trackName, "03 Overdrive Bloom.mp3");
-    EXPECT_EQ(outcome.stageReached, 0);
-    EXPECT_FALSE(outcome.perfect);
-    EXPECT_TRUE(std::any_of(recorded->start.riseCount.begin(), recorded->start.riseCount.end(),
-                            [](int count) { return count != 0; }))
-        << "the earlier game's spectrum was carried over";
-    ASSERT_FALSE(recorded->checks.empty());
-    EXPECT_EQ(recorded->checks.back().frame, recorded->frameCount);
-
-    // Played back in a process whose leftovers are now the recorded game's.
-    std::string reason;
-    const auto decoded = Replay::decode(recorded->encode(), reason);
-    ASSERT_TRUE(decoded) << reason;
-    const std::string checks = std::to_string(decoded->checks.size());
-    EXPECT_EQ(playBack(*decoded),
-              "the game matches the recording (" + checks + " of " + checks + " checks)");
-
-    // Made by another version, too: the verdict names it as the likely cause.
-    Replay altered = withLeftHeldFrom(*decoded, 300);
-    altered.gameVersion = "0.9.0";
-    const std::string verdict = playBack(altered, true);
-    EXPECT_EQ(verdict.rfind("the game differs from the recording in stage 1 (frame ", 0), 0u)
-        << verdict;
-    EXPECT_TRUE(verdict.ends_with("); it was recorded by Kestrava 0.9.0")) << verdict;
 }

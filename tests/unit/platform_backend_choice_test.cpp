@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HeadlessPlatform.h"
+#include "OwnProcess.h"
 #include "TempFolder.h"
 #include "platform/video/Graphics.h"
 #include "platform/video/Window.h"
@@ -42,27 +43,30 @@ TEST(BackendChoice, OnlyMesasSoftwareRasterisersCountAsSoftware) {
 
 // The null back end runs the game's logic with every picture loaded and nothing drawn.
 TEST(NullBackEnd, LoadsPicturesAndRefusesNothingButDrawsNothing) {
-    Window::shutdown();
-    Window::setHeadless(true);
-    Window::setRenderer(Renderer::Null);
-    ASSERT_EQ(Window::initialize(), 0);
-    EXPECT_EQ(Window::renderer(), Renderer::Null);
-    TempFolder folder;
-    std::vector<std::uint32_t> argb(16, 0xFFFF0000u);
-    const std::string path = (folder.path() / "red.png").string();
-    ASSERT_EQ(platform::Graphics::savePng(path, argb.data(), 4, 4), 0);
-    const int red = platform::Graphics::loadImage(path);
-    ASSERT_GE(red, 0);
-    int width = 0, height = 0;
-    EXPECT_EQ(platform::Graphics::getImageSize(red, &width, &height), 0);
-    EXPECT_EQ(width, 4);
-    EXPECT_EQ(Window::clear(), 0);
-    EXPECT_EQ(platform::Graphics::drawImage(0, 0, red, true), 0);
-    EXPECT_EQ(platform::Graphics::drawRotatedImage(50.f, 50.f, 1.0, 0.5, red, true), 0);
-    EXPECT_EQ(platform::Graphics::drawImage(0, 0, -1, true), -1) << "unknown handles still refused";
-    EXPECT_EQ(Window::present(), 0);
-    std::vector<std::uint32_t> pixels;
-    EXPECT_FALSE(Window::readPixels(pixels)) << "there is no picture to read";
-    Window::shutdown();
-    Window::setRenderer(Renderer::Automatic);
+    inProcessOfItsOwn([&] {
+        Window::shutdown();
+        Window::setHeadless(true);
+        Window::setRenderer(Renderer::Null);
+        ASSERT_EQ(Window::initialize(), 0);
+        EXPECT_EQ(Window::renderer(), Renderer::Null);
+        TempFolder folder;
+        std::vector<std::uint32_t> argb(16, 0xFFFF0000u);
+        const std::string path = (folder.path() / "red.png").string();
+        ASSERT_EQ(platform::Graphics::savePng(path, argb.data(), 4, 4), 0);
+        const int red = platform::Graphics::loadImage(path);
+        ASSERT_GE(red, 0);
+        int width = 0, height = 0;
+        EXPECT_EQ(platform::Graphics::getImageSize(red, &width, &height), 0);
+        EXPECT_EQ(width, 4);
+        EXPECT_EQ(Window::clear(), 0);
+        EXPECT_EQ(platform::Graphics::drawImage(0, 0, red, true), 0);
+        EXPECT_EQ(platform::Graphics::drawRotatedImage(50.f, 50.f, 1.0, 0.5, red, true), 0);
+        EXPECT_EQ(platform::Graphics::drawImage(0, 0, -1, true), -1)
+            << "unknown handles still refused";
+        EXPECT_EQ(Window::present(), 0);
+        std::vector<std::uint32_t> pixels;
+        EXPECT_FALSE(Window::readPixels(pixels)) << "there is no picture to read";
+        Window::shutdown();
+        Window::setRenderer(Renderer::Automatic);
+    });
 }

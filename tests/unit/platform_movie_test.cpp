@@ -6,6 +6,7 @@
 
 #include "HeadlessPlatform.h"
 #include "MovieTestSupport.h"
+#include "OwnProcess.h"
 #include "TempFolder.h"
 #include "platform/system/Clock.h"
 #include "platform/video/Graphics.h"
@@ -216,21 +217,23 @@ TEST_F(MovieTest, BrokenMoviesGiveMinusOne) {
 
 // Shutdown stops the decoding threads; the handles die with it.
 TEST_F(MovieTest, ShutdownReleasesPlayingMovies) {
-    int handles[3];
-    for (int& handle : handles) {
-        handle = Graphics::loadImage(movie);
-        ASSERT_GE(handle, 0);
-    }
-    Movie::play(handles[0], platform::MoviePlayLoop, 0);
-    Movie::play(handles[1], platform::MoviePlayNormal, 0);
-    Clock::advance(250);
-    EXPECT_EQ(frameDrawn(handles[0]), 2);
-    platform::Window::shutdown();
-    ASSERT_TRUE(ensureHeadlessPlatform());
-    for (int handle : handles) {
-        EXPECT_EQ(Movie::play(handle, platform::MoviePlayLoop, 0), -1);
-        EXPECT_EQ(Graphics::drawImage(0, 0, handle, true), -1);
-    }
+    inProcessOfItsOwn([&] {
+        int handles[3];
+        for (int& handle : handles) {
+            handle = Graphics::loadImage(movie);
+            ASSERT_GE(handle, 0);
+        }
+        Movie::play(handles[0], platform::MoviePlayLoop, 0);
+        Movie::play(handles[1], platform::MoviePlayNormal, 0);
+        Clock::advance(250);
+        EXPECT_EQ(frameDrawn(handles[0]), 2);
+        platform::Window::shutdown();
+        ASSERT_TRUE(ensureHeadlessPlatform());
+        for (int handle : handles) {
+            EXPECT_EQ(Movie::play(handle, platform::MoviePlayLoop, 0), -1);
+            EXPECT_EQ(Graphics::drawImage(0, 0, handle, true), -1);
+        }
+    });
 }
 
 }  // namespace

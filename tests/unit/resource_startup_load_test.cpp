@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "HeadlessPlatform.h"
+#include "OwnProcess.h"
 #include "TempFolder.h"
 #include "resource/StartupLoad.h"
 
@@ -14,33 +15,35 @@ using platform::Window;
 using StartupLoadTest = HeadlessPlatformTest;
 
 TEST_F(StartupLoadTest, ARequestToCloseStopsTheLoadingBeforeTheNextPicture) {
-    const struct {
-        const char* name;
-        std::function<void()> request;
-    } requests[] = {
-        {"close request", [] { Window::requestClose(); }},
-        {"SIGTERM", [] { std::raise(SIGTERM); }},
-        {"SIGINT", [] { std::raise(SIGINT); }},
-    };
-    for (const auto& r : requests) {
-        SCOPED_TRACE(r.name);
-        ASSERT_TRUE(ensureHeadlessPlatform());
-        int handles[] = {7, 7, 7, 7};
-        std::vector<std::string> opened;
-        const bool finished = StartupLoad::run(
-            {{&handles[0], "a"}, {&handles[1], "b"}, {&handles[2], "c"}, {&handles[3], "d"}},
-            [&](const std::string& path) {
-                opened.push_back(path);
-                if (path == "b") r.request();  // arrives while "b" loads
-                return static_cast<int>(opened.size());
-            });
-        EXPECT_FALSE(finished);
-        EXPECT_EQ(opened, (std::vector<std::string>{"a", "b"}));
-        EXPECT_EQ(std::vector<int>(handles, handles + 4), (std::vector<int>{1, 2, -1, -1}));
-        // The request holds until the platform is started again, as in a new process.
-        EXPECT_EQ(Window::processMessages(), -1);
-        Window::shutdown();
-    }
+    inProcessOfItsOwn([&] {
+        const struct {
+            const char* name;
+            std::function<void()> request;
+        } requests[] = {
+            {"close request", [] { Window::requestClose(); }},
+            {"SIGTERM", [] { std::raise(SIGTERM); }},
+            {"SIGINT", [] { std::raise(SIGINT); }},
+        };
+        for (const auto& r : requests) {
+            SCOPED_TRACE(r.name);
+            ASSERT_TRUE(ensureHeadlessPlatform());
+            int handles[] = {7, 7, 7, 7};
+            std::vector<std::string> opened;
+            const bool finished = StartupLoad::run(
+                {{&handles[0], "a"}, {&handles[1], "b"}, {&handles[2], "c"}, {&handles[3], "d"}},
+                [&](const std::string& path) {
+                    opened.push_back(path);
+                    if (path == "b") r.request();  // arrives while "b" loads
+                    return static_cast<int>(opened.size());
+                });
+            EXPECT_FALSE(finished);
+            EXPECT_EQ(opened, (std::vector<std::string>{"a", "b"}));
+            EXPECT_EQ(std::vector<int>(handles, handles + 4), (std::vector<int>{1, 2, -1, -1}));
+            // The request holds until the platform is started again, as in a new process.
+            EXPECT_EQ(Window::processMessages(), -1);
+            Window::shutdown();
+        }
+    });
 }
 
 TEST_F(StartupLoadTest, WithoutARequestEveryPictureIsTried) {

@@ -31,12 +31,15 @@ struct Outcome {
     std::string out, err;
 };
 
-// A program run from `folder` with its own data folder there; stdout and stderr apart.
-Outcome runIn(const fs::path& folder, const std::string& program, const std::string& arguments) {
-    const fs::path err = folder.parent_path() / (folder.filename().string() + ".stderr");
-    const ToolRun run = runTool("cd " + quoted(folder.string()) +
-                                " && XDG_DATA_HOME=" + quoted((folder / "data").string()) + " " +
-                                quoted(program) + " " + arguments + " 2>" + quoted(err.string()));
+// A program run from `folder` with `dataHome` as its XDG_DATA_HOME; stdout and stderr apart,
+// stderr through a file of this run's own, so that runs at once never mix.
+Outcome runIn(const fs::path& folder, const fs::path& dataHome, const std::string& program,
+              const std::string& arguments) {
+    const TempFolder scratch;
+    const fs::path err = scratch.path() / "stderr";
+    const ToolRun run =
+        runTool("cd " + quoted(folder.string()) + " && XDG_DATA_HOME=" + quoted(dataHome.string()) +
+                " " + quoted(program) + " " + arguments + " 2>" + quoted(err.string()));
     return {run.exitCode, run.output, fileText(err)};
 }
 
@@ -57,13 +60,13 @@ TEST(ReplayTool, AGameRecordedHeadlessPlaysBackHeadlessStageForStage) {
     folder.touch("idle.txt", "1 z\n2\n3 z\n4\n");
     const std::string replay = (folder.path() / "game.kreplay").string();
     const Outcome recording =
-        runIn(KESTRAVA_SOURCE_DIR, KESTRAVA_SIM_TOOL,
+        runIn(KESTRAVA_SOURCE_DIR, folder.path() / "data", KESTRAVA_SIM_TOOL,
               "--track " + quoted("PlayList/" + kTrackName) + " --seed 3 --frames 900 --script " +
                   quoted((folder.path() / "idle.txt").string()) + " --record " + quoted(replay));
     ASSERT_EQ(recording.exitCode, 0) << recording.err;
     ASSERT_TRUE(fs::exists(replay));
-    const Outcome played =
-        runIn(KESTRAVA_SOURCE_DIR, KESTRAVA_SIM_TOOL, "--replay " + quoted(replay));
+    const Outcome played = runIn(KESTRAVA_SOURCE_DIR, folder.path() / "data", KESTRAVA_SIM_TOOL,
+                                 "--replay " + quoted(replay));
     ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
     EXPECT_EQ(stageLines(played.out), stageLines(recording.out));
     EXPECT_NE(stageLines(played.out).find("stage reached: Lv0\n"), std::string::npos) << played.out;
@@ -143,7 +146,8 @@ TEST(ReplayTool, ReplaysThatCannotBePlayedAreRefusedWithOneMessageAndNothingElse
         const fs::path from = world.path() / c.from;
         for (const std::string program : {KESTRAVA_GAME, KESTRAVA_SIM_TOOL}) {
             const std::string name = fs::path(program).filename().string();
-            const Outcome refused = runIn(from, program, "--replay " + quoted(c.file));
+            const Outcome refused =
+                runIn(from, from / "data", program, "--replay " + quoted(c.file));
             EXPECT_EQ(refused.exitCode, 1) << name << ", " << c.what << ": " << refused.err;
             // One line, naming the file as given and the reason.
             const std::string said = name + ": cannot play the replay \"" + c.file + "\": ";
@@ -158,7 +162,12 @@ TEST(ReplayTool, ReplaysThatCannotBePlayedAreRefusedWithOneMessageAndNothingElse
 }
 
 TEST(ProgramOptions, HelpAndVersionGoToStdoutAndWrongOptionsExitWithTheUsage) {
+    // Run from a folder of their own with the game's pictures and tracks, where a stray
+    // replay would land.
     TempFolder folder;
+    for (const char* shipped : {"dat", "PlayList"})
+        fs::create_directory_symlink(fs::path(KESTRAVA_SOURCE_DIR) / shipped,
+                                     folder.path() / shipped);
     folder.touch("idle.txt", "1 z\n");
     const std::string game = KESTRAVA_GAME, sim = KESTRAVA_SIM_TOOL;
     const std::string track = quoted(std::string(KESTRAVA_SOURCE_DIR) + "/PlayList/" + kTrackName);
@@ -185,7 +194,7 @@ TEST(ProgramOptions, HelpAndVersionGoToStdoutAndWrongOptionsExitWithTheUsage) {
          "kestrava-sim: no replay written: the game had not ended after 9 frames\n"},
     };
     for (const auto& c : cases) {
-        const Outcome run = runIn(KESTRAVA_SOURCE_DIR, c.program, c.arguments);
+        const Outcome run = runIn(folder.path(), folder.path() / "data", c.program, c.arguments);
         const std::string what = fs::path(c.program).filename().string() + " " + c.arguments;
         EXPECT_EQ(run.exitCode, c.exitCode) << what << ": " << run.err;
         EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << what << ": " << run.out;
@@ -197,5 +206,6 @@ TEST(ProgramOptions, HelpAndVersionGoToStdoutAndWrongOptionsExitWithTheUsage) {
             EXPECT_EQ(run.err, "") << what;
         }
     }
-    EXPECT_FALSE(std::filesystem::exists(std::string(KESTRAVA_SOURCE_DIR) + "/r.kreplay"));
+    EXPECT_FALSE(fs::exists(folder.path() / "r.kreplay"));
+    EXPECT_FALSE(fs::exists(folder.path() / "r"));
 }
