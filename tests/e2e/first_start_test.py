@@ -11,6 +11,11 @@ import subprocess
 import sys
 import tempfile
 
+import needs
+
+needs.display_server(window_manager=True)
+needs.private_user_folders()
+
 from Xlib import X, display
 
 from screens import difference, load_title
@@ -28,10 +33,9 @@ def check(condition, message):
         failures.append(message)
 
 
-def start(xserver, folder, env=None):
-    """The game from its source folder, keeping what it writes in `folder`."""
+def start(xserver, env=None):
     log = tempfile.TemporaryFile(mode="w+")
-    env = dict(xserver.env, HOME=folder, XDG_DATA_HOME=os.path.join(folder, "data"), **(env or {}))
+    env = dict(xserver.env, **(env or {}))
     process = subprocess.Popen([GAME], cwd=SOURCE_DIR, env=env, stdout=log, stderr=subprocess.STDOUT)
     return process, log, xserver.find_window(process)
 
@@ -75,8 +79,8 @@ def title_fills(shot):
 
 def window_fits_the_screen(size):
     what = f"{size[0]}x{size[1]}"
-    with Xserver(size=size, window_manager=True) as xserver, tempfile.TemporaryDirectory() as folder:
-        process, log, window = start(xserver, folder)
+    with Xserver(size=size, window_manager=True) as xserver:
+        process, log, window = start(xserver)
         try:
             counter = FrameCounter(xserver, window)
             check(counter.wait(30), f"{what}: the game draws its frames")  # placed by now
@@ -117,7 +121,7 @@ def no_sound_device_says_one_line():
     with Xserver() as xserver, tempfile.TemporaryDirectory() as folder:
         xserver.env.pop("SDL_AUDIODRIVER")  # SDL tries the real drivers, as for a player
         none = "kestrava-no-such-card"
-        process, log, window = start(xserver, folder, {
+        process, log, window = start(xserver, {
             "ALSA_CARD": none, "ALSA_PCM_CARD": none, "ALSA_CTL_CARD": none,
             "PULSE_SERVER": f"unix:{folder}/none", "PIPEWIRE_REMOTE": f"{folder}/none",
             "XDG_RUNTIME_DIR": folder})
