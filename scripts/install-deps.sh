@@ -10,7 +10,14 @@ packages=(
   libpixman-1-dev libyuv-dev libhwy-dev
   libgl1-mesa-dri libegl-mesa0
 )
-if [[ "${1:-}" == "--test" ]]; then
+for option in "$@"; do
+  case "$option" in
+    --test) test=1 ;;
+    --clang) packages+=(clang) ;;  # the warnings check builds with it too
+    *) echo "install-deps.sh: unknown option $option (--test, --clang)" >&2; exit 2 ;;
+  esac
+done
+if [[ -n "${test:-}" ]]; then
   packages+=(clang-format googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils python3-pil python3-xlib openbox
     debootstrap lintian appstream desktop-file-utils groff-base
     lame vorbis-tools sndfile-programs flac)
