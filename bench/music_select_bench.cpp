@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -74,12 +75,19 @@ void selectFrame(MusicSelectScene& scene, int key) {
     scene.draw();
 }
 
+// The process's CPU time: a busy machine's other work does not count.
+double cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) * 1e-6;
+}
+
 double hundredTrackFrameMs = 0.0;  // from the first size, for the others' ratio
 
 // The frames a player's music select draws: a fresh scene's first, then End, a typed
 // initial, Page Up and Home, each key going down in a frame of its own, so most frames show
-// rows not seen yet. `frame_ms` is a frame's wall-clock time; `x_100` that against the
-// 100-track list's, measured before in the same run.
+// rows not seen yet. `frame_ms` is a frame's CPU time (`frame_wall_ms` its wall-clock time);
+// `x_100` that against the 100-track list's, measured before in the same run.
 void BM_MusicSelectLongList(benchmark::State& state) {
     if (!ensureBenchWindow()) {
         state.SkipWithError("no window");
@@ -91,6 +99,7 @@ void BM_MusicSelectLongList(benchmark::State& state) {
     const int keys[] = {0, platform::KeyEnd,    0, kKeyM,
                         0, platform::KeyPageUp, 0, platform::KeyHome};
     std::int64_t frames = 0;
+    const double cpuStart = cpuMs();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         MusicSelectScene scene(&listener, Parameter());
@@ -98,10 +107,10 @@ void BM_MusicSelectLongList(benchmark::State& state) {
         benchmark::DoNotOptimize(scene.getOffset());
         frames += std::size(keys);
     }
-    const std::chrono::duration<double, std::milli> spent =
-        std::chrono::steady_clock::now() - start;
-    const double frameMs = spent.count() / static_cast<double>(frames);
+    const std::chrono::duration<double, std::milli> wall = std::chrono::steady_clock::now() - start;
+    const double frameMs = (cpuMs() - cpuStart) / static_cast<double>(frames);
     state.counters["frame_ms"] = frameMs;
+    state.counters["frame_wall_ms"] = wall.count() / static_cast<double>(frames);
     if (count == 100) hundredTrackFrameMs = frameMs;
     if (hundredTrackFrameMs > 0.0) state.counters["x_100"] = frameMs / hundredTrackFrameMs;
 }
