@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -216,7 +217,9 @@ TEST_F(ListKeysTest, ATypedLetterOrDigitGoesToTheNextTrackStartingWithItAndRound
     for (char initial : {'a', 'b', 'c'})
         for (int i = 0; i < 12; ++i) {
             const char shown = i % 2 ? static_cast<char>(initial - 'a' + 'A') : initial;
-            names.push_back(std::string(1, shown) + std::to_string(10 + i) + ".mp3");
+            char name[16];
+            std::snprintf(name, sizeof name, "%c%d.mp3", shown, 10 + i);
+            names.push_back(name);
         }
     useNames(names);  // 0: "2 Live", 1..12: a, 13..24: b, 25..36: c
     const struct {

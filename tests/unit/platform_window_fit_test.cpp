@@ -15,12 +15,15 @@ TEST(WindowFit, TooSmallAWorkAreaGetsTheLargest4By3WindowThatFitsFrameIncludedCe
     } cases[] = {
         {{0, 0, 1366, 768}, openbox, true, {189, 21, 988, 741}},   // a common laptop
         {{0, 0, 1280, 800}, openbox, true, {124, 20, 1032, 774}},  // a Steam Deck
-        {{0, 0, 1280, 960}, openbox, true, {18, 21, 1244, 933}},    // exactly the picture: the frame too
-        {{0, 0, 1280, 960}, none, false, {}},                      // no frame: as it is
-        {{0, 0, 1920, 1080}, openbox, false, {}},                  // room to spare
-        {{0, 0, 1282, 985}, openbox, false, {}},                   // just enough
-        {{0, 0, 1281, 985}, openbox, true, {2, 21, 1276, 957}},    // a pixel short
-        {{0, 40, 1366, 728}, openbox, true, {215, 60, 936, 702}},  // under a top panel
+        {{0, 0, 1280, 960},
+         openbox,
+         true,
+         {18, 21, 1244, 933}},                     // exactly the picture: the frame too
+        {{0, 0, 1280, 960}, none, false, {}},      // no frame: as it is
+        {{0, 0, 1920, 1080}, openbox, false, {}},  // room to spare
+        {{0, 0, 1282, 985}, openbox, false, {}},   // just enough
+        {{0, 0, 1281, 985}, openbox, true, {2, 21, 1276, 957}},       // a pixel short
+        {{0, 40, 1366, 728}, openbox, true, {215, 60, 936, 702}},     // under a top panel
         {{1920, 0, 1366, 768}, openbox, true, {2109, 21, 988, 741}},  // a second screen
         {{0, 0, 3, 3}, none, false, {}},  // nothing of 4:3 fits: left alone
     };

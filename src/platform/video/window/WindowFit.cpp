@@ -30,8 +30,7 @@ void WindowFit::apply(SDL_Window* window) {
     // The window manager's frame extents reach SDL as an event once it has framed the window.
     SDL_PumpEvents();
     Frame frame{0, 0, 0, 0};
-    if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) !=
-        0)
+    if (SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
         frame = {0, 0, 0, 0};
     const int display = SDL_GetWindowDisplayIndex(window);
     SDL_Rect area{};
