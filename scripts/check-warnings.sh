@@ -6,14 +6,14 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh" --test --clang
-for build in "g++ Release" "clang++ Release" "clang++ RelWithDebInfo"; do
-  read -r compiler type <<<"$build"
-  folder="$root/build-warnings-${compiler%++}-${type,,}"
+for build in "gcc g++ Release" "clang clang++ Release" "clang clang++ RelWithDebInfo"; do
+  read -r name compiler type <<<"$build"
+  folder="$root/build-warnings-$name-${type,,}"
   echo "warnings check: $compiler, $type ($folder)"
   CXX="$compiler" cmake -S "$root" -B "$folder" -DCMAKE_BUILD_TYPE="$type" -DKESTRAVA_WERROR=ON >/dev/null
-  cmake --build "$folder" -j"${JOBS:-$(nproc)}" >"$folder.log" 2>&1 || {
-    grep -E -A8 'error|warning' "$folder.log" | head -60 >&2
-    echo "warnings check: $compiler $type does not build without warnings (all of it in $folder.log)" >&2
+  cmake --build "$folder" -j"${JOBS:-$(nproc)}" >"$folder/build.log" 2>&1 || {
+    grep -E -A8 'error|warning' "$folder/build.log" | head -60 >&2
+    echo "warnings check: $compiler $type does not build without warnings (all of it in $folder/build.log)" >&2
     exit 1
   }
 done
