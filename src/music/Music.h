@@ -54,12 +54,11 @@ private:
     // Both handles -1 once the decoding has failed; never waits.
     void settle() const;
     void releaseTrack() const;
+    void indexInitials();
 
     // Settled as the decoding ends, whoever looks first.
     mutable int soundHandle = -1;
     mutable int softSoundHandle = -1;
-    void indexInitials();
-
     int num = 0;
     std::vector<std::string> nameList;
     // Per letter a..z, then digit 0..9: the tracks whose name starts with it, in list order.
