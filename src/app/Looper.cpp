@@ -38,9 +38,12 @@ bool Looper::loop() {
 }
 
 void Looper::frame() {
-    readInput();
-    updateScene();
+    for (int done = 0; session ? session->wantsUpdate(done) : done == 0; ++done) {
+        readInput();
+        updateScene();
+    }
     drawScene();
+    if (session) session->drawOver();
     fps.draw();
 }
 

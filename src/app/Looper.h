@@ -19,7 +19,8 @@ public:
     ~Looper() override;
     // One frame: frame(), then the 60 Hz wait. False once the replay session is over.
     bool loop();
-    // The frame without its wait (readInput, updateScene, drawScene, the frame rate), and
+    // The frame without its wait (readInput and updateScene, as often as a replay session
+    // asks, drawScene, the frame rate), and
     // the wait alone: for tools that time the frame apart.
     void frame();
     void waitForNextFrame() { fps.wait(); }

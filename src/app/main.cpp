@@ -11,6 +11,7 @@
 #include "app/replay/PlayableReplay.h"
 #include "app/replay/ReplayPlayer.h"
 #include "app/replay/ReplayRecorder.h"
+#include "app/replay/ReplayViewer.h"
 #include "music/Music.h"
 #include "music/TrackRecords.h"
 #include "platform/system/StartupPreload.h"
@@ -38,7 +39,8 @@ int play(System& system) {
 int replay(System& system, PlayableReplay playable, const std::string& file) {
     Music::getInstance().useTrack(playable.trackPath);
     ReplayPlayer player(std::move(playable.replay), kReplayResultFrames);
-    system.main(&player);
+    ReplayViewer viewer(player);
+    system.main(&viewer);
     std::fprintf(player.matches() ? stdout : stderr, "kestrava: replay \"%s\": %s\n", file.c_str(),
                  player.verdict().c_str());
     return player.matches() ? 0 : 1;
@@ -74,6 +76,9 @@ int main(int argc, char** argv) {
                          PlayableReplay::refusal(options->replay, error).c_str());
             return 1;
         }
+        if (!playable->notice.empty())
+            std::fprintf(stderr, "kestrava: replay \"%s\": %s\n", options->replay.c_str(),
+                         playable->notice.c_str());
     }
     // Read while the window opens.
     platform::StartupPreload::begin(Looper::startupFiles());

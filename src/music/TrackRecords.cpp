@@ -4,18 +4,22 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <set>
 #include <system_error>
 
 #include "platform/system/AtomicFile.h"
+#include "platform/system/FileLock.h"
 #include "platform/system/ProgramName.h"
+#include "platform/system/RegularFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kStages = 10;
+constexpr std::size_t kLinesNamed = 5;  // on the one line that says a file is damaged
+constexpr int kMostAsideCopies = 1000;
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr char kPerfect[] = "PERFECT";
 constexpr char kHeader[] =
     "# Kestrava: each track's best game, one line per track, written by the game.\n"
@@ -110,44 +114,66 @@ void TrackRecords::open(const std::string& recordsPath) {
     path = recordsPath;
     table.clear();
     byName.reset();
-    std::error_code error;
-    if (!fs::exists(path, error)) return;
-    std::ifstream file(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)),
-                           std::istreambuf_iterator<char>());
-    if (!file || file.bad()) {
-        // Perhaps only for now (permissions): keep it, and write nothing over it.
-        std::fprintf(stderr, "%s: cannot read the records file %s; no records are kept this time\n",
-                     platform::ProgramName::get(), path.c_str());
-        path.clear();
-        return;
-    }
-    std::string why;
-    if (auto parsed = parse(text, why))
-        table = std::move(*parsed);
-    else
-        setAside(why);
+    const fs::path real(platform::AtomicFile::target(path));
+    platform::AtomicFile::removeLeftovers(real.parent_path().string(), real.filename().string());
+    const platform::FileLock lock(path);
+    if (auto now = readNow()) table = std::move(*now);
 }
 
-void TrackRecords::setAside(const std::string& why) {
-    const fs::path file(path);
-    const fs::path aside =
-        file.parent_path() / (file.stem().string() + ".damaged-" + nowStamp() + ".txt");
-    std::error_code error;
-    fs::rename(file, aside, error);
-    if (error) {
-        std::fprintf(stderr,
-                     "%s: the records file %s is damaged (%s) and cannot be set aside (%s); no "
-                     "records are kept this time\n",
-                     platform::ProgramName::get(), path.c_str(), why.c_str(),
-                     error.message().c_str());
+std::optional<TrackRecords::Table> TrackRecords::readNow() {
+    const auto contents = platform::RegularFile::read(path, kMaxFileBytes);
+    using Status = platform::RegularFile::Status;
+    if (contents.status == Status::Missing) return Table();
+    if (contents.status != Status::Read) {
+        // Perhaps only for now (permissions): keep it, and write nothing over it.
+        const std::string why =
+            contents.status == Status::NotRegular ? "is " + contents.what + ", not a file"
+            : contents.status == Status::TooLarge
+                ? "is too large to be one (" + std::to_string(contents.size) + " bytes)"
+                : "cannot be read (" + contents.error + ")";
+        std::fprintf(stderr, "%s: the records file %s %s; no records are kept this time\n",
+                     platform::ProgramName::get(), path.c_str(), why.c_str());
         path.clear();
-        return;
+        return std::nullopt;
+    }
+    std::vector<BadLine> bad;
+    Table now = parse(contents.bytes, bad);
+    if (!bad.empty() && !setAside(contents.bytes, bad, now)) path.clear();
+    return now;
+}
+
+// The file as it was goes beside it under a name of its own, and the good lines stay.
+bool TrackRecords::setAside(const std::string& text, const std::vector<BadLine>& bad,
+                            const Table& good) {
+    std::string lines =
+        std::to_string(bad.size()) + (bad.size() == 1 ? " damaged line (" : " damaged lines (");
+    for (std::size_t i = 0; i < bad.size() && i < kLinesNamed; ++i)
+        lines += (i ? "; line " : "line ") + std::to_string(bad[i].number) + ": " + bad[i].why;
+    if (bad.size() > kLinesNamed)
+        lines += "; and " + std::to_string(bad.size() - kLinesNamed) + " more";
+    lines += ")";
+    const fs::path file(platform::AtomicFile::target(path));
+    const std::string stem = (file.parent_path() / file.stem()).string() + ".damaged-" + nowStamp();
+    std::string aside, why;
+    bool taken = true;
+    for (int copy = 1; taken && copy <= kMostAsideCopies; ++copy) {
+        aside = stem + (copy > 1 ? " (" + std::to_string(copy) + ")" : "") + ".txt";
+        if (platform::AtomicFile::create(aside, text, why, taken) &&
+            platform::AtomicFile::write(path, format(good), why)) {
+            std::fprintf(stderr,
+                         "%s: the records file %s has %s; it is kept as it was in %s, and its "
+                         "other %zu records still count\n",
+                         platform::ProgramName::get(), path.c_str(), lines.c_str(), aside.c_str(),
+                         good.size());
+            return true;
+        }
     }
     std::fprintf(stderr,
-                 "%s: the records file %s is damaged (%s); it is kept as %s and a new one "
-                 "is started\n",
-                 platform::ProgramName::get(), path.c_str(), why.c_str(), aside.c_str());
+                 "%s: the records file %s has %s and cannot be set aside (%s); its other %zu "
+                 "records count, but none are written this time\n",
+                 platform::ProgramName::get(), path.c_str(), lines.c_str(), why.c_str(),
+                 good.size());
+    return false;
 }
 
 void TrackRecords::close() {
@@ -174,28 +200,55 @@ const TrackRecords::Record* TrackRecords::find(std::uint64_t audioHash) const {
 }
 
 bool TrackRecords::offer(std::uint64_t audioHash, const std::string& fileName, int stage,
-                         bool perfect) {
-    byName.reset();
+                         bool perfect, const std::function<void(bool)>& beforeWrite) {
+    byName.reset();  // the table changes below
+    // Other games may have ended since this one read the file: what is there now counts too.
+    std::optional<platform::FileLock> lock;
+    std::optional<Table> onDisk;
+    if (!path.empty()) {
+        // The lock lives beside the file, so its folder comes first.
+        std::error_code error;
+        fs::create_directories(fs::path(platform::AtomicFile::target(path)).parent_path(), error);
+        lock.emplace(path);
+        onDisk = readNow();
+        if (onDisk) merge(*onDisk);
+    }
     auto [entry, isNew] = table.try_emplace(audioHash, Record{stage, perfect, fileName});
     Record& record = entry->second;
     const bool raised = isNew || better(stage, perfect, record);
-    bool changed = raised || record.track != fileName;
     if (raised) {
         record.stage = stage;
         record.perfect = perfect;
     }
-    if (record.track != fileName) record.track = fileName;
+    record.track = fileName;
     // The list shows one record per file name: the music it holds now.
     for (auto& [hash, other] : table)
-        if (hash != audioHash && other.track == fileName) other.track.clear(), changed = true;
-    if (changed) save();
+        if (hash != audioHash && other.track == fileName) other.track.clear();
+    if (beforeWrite) beforeWrite(raised);
+    if (onDisk && table != *onDisk) save();
     return raised;
+}
+
+// The better of each track's two records; a name the file gives another track is its.
+void TrackRecords::merge(const Table& onDisk) {
+    Table merged = onDisk;
+    std::set<std::string> names;
+    for (const auto& [hash, record] : onDisk)
+        if (!record.track.empty()) names.insert(record.track);
+    for (const auto& [hash, mine] : table) {
+        auto [entry, isNew] = merged.try_emplace(hash, mine);
+        Record& record = entry->second;
+        if (isNew && names.count(mine.track)) record.track.clear();
+        if (!isNew && better(mine.stage, mine.perfect, record)) {
+            record.stage = mine.stage;
+            record.perfect = mine.perfect;
+        }
+    }
+    table = std::move(merged);
 }
 
 void TrackRecords::save() const {
     if (path.empty()) return;
-    std::error_code error;
-    fs::create_directories(fs::path(path).parent_path(), error);
     std::string why;
     if (!platform::AtomicFile::write(path, format(table), why))
         std::fprintf(stderr, "%s: cannot write the records file %s: %s\n",
@@ -216,31 +269,46 @@ std::string TrackRecords::format(const Table& table) {
     return text;
 }
 
-std::optional<TrackRecords::Table> TrackRecords::parse(std::string_view text, std::string& error) {
+TrackRecords::Table TrackRecords::parse(std::string_view text, std::vector<BadLine>& bad) {
     Table table;
+    bad.clear();
+    // Plain text as an editor may save it: a byte order mark, CRLF line ends.
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(sizeof kByteOrderMark - 1);
     int lineNumber = 0;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
+        std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++lineNumber;
+        if (line.ends_with('\r')) line.remove_suffix(1);
         if (line.empty() || line[0] == '#') continue;
-        auto fail = [&](const std::string& what) {
-            error = "line " + std::to_string(lineNumber) + ": " + what;
-            return std::nullopt;
-        };
         const std::size_t firstTab = line.find('\t');
         const std::size_t secondTab =
             firstTab == std::string_view::npos ? firstTab : line.find('\t', firstTab + 1);
-        if (secondTab == std::string_view::npos) return fail("not three fields between tabs");
-        const auto hash = hashFrom(line.substr(0, firstTab));
-        auto record = bestFrom(line.substr(firstTab + 1, secondTab - firstTab - 1));
-        const auto name = unescaped(line.substr(secondTab + 1));
-        if (!hash) return fail("no audio hash of 16 hex digits");
-        if (!record) return fail("no best of Lv0 to Lv10 or PERFECT");
-        if (!name) return fail("a file name with an unknown escape");
+        const char* why = nullptr;
+        std::optional<std::uint64_t> hash;
+        std::optional<Record> record;
+        std::optional<std::string> name;
+        if (secondTab == std::string_view::npos) {
+            why = "not three fields between tabs";
+        } else {
+            hash = hashFrom(line.substr(0, firstTab));
+            record = bestFrom(line.substr(firstTab + 1, secondTab - firstTab - 1));
+            name = unescaped(line.substr(secondTab + 1));
+            why = !hash     ? "no audio hash of 16 hex digits"
+                  : !record ? "no best of Lv0 to Lv10 or PERFECT"
+                  : !name   ? "a file name with an unknown escape"
+                            : nullptr;
+        }
+        if (why) {
+            bad.push_back({lineNumber, why});
+            continue;
+        }
         record->track = *name;
-        if (!table.emplace(*hash, *record).second) return fail("a second line for one track");
+        // A track listed twice (two files joined, say) keeps its better line.
+        auto [entry, isNew] = table.try_emplace(*hash, *record);
+        if (!isNew && better(record->stage, record->perfect, entry->second))
+            entry->second = *record;
     }
     return table;
 }

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "resource/DemoTracks.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,22 +26,13 @@ fs::path installedData() {
     return binary.parent_path() / KESTRAVA_DATA_FROM_BINARY;
 }
 
-// A new music folder starts with the demo tracks, so the first game has something to play.
-void fillWithDemoTracks(const fs::path& folder, const fs::path& demoTracks) {
-    std::error_code error;
-    for (fs::directory_iterator it(demoTracks, error), end; !error && it != end;
-         it.increment(error)) {
-        std::error_code copyError;
-        fs::copy_file(it->path(), folder / it->path().filename(), fs::copy_options::skip_existing,
-                      copyError);
-    }
-}
-
 std::string musicFolder(const fs::path& dataRoot, bool make) {
     if (isFolder("PlayList")) return fs::absolute("PlayList").string();
     const std::string user = GameFolders::userPlayList();
     if (user.empty()) return "PlayList";
-    if (!isFolder(user) && make) {
+    if (!make) return user;
+    const bool made = !isFolder(user);
+    if (made) {
         std::error_code error;
         fs::create_directories(user, error);
         if (error) {
@@ -47,10 +40,10 @@ std::string musicFolder(const fs::path& dataRoot, bool make) {
                          error.message().c_str());
             return "PlayList";
         }
-        fillWithDemoTracks(user, dataRoot / "PlayList");
         std::fprintf(stderr, "kestrava: made the music folder %s; put your music files there\n",
                      user.c_str());
     }
+    DemoTracks::fill(user, (dataRoot / "PlayList").string(), made);
     return user;
 }
 

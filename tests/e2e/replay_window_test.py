@@ -3,7 +3,8 @@
 back exactly in the window and headless; the record shows in the music select.
 
 Usage: replay_window_test.py GAME SIM SOURCE_DIR [SCREENSHOT_DIR]; with SCREENSHOT_DIR the music
-select with the record is kept there as music-select-records.png."""
+select with the record is kept there as music-select-records.png, and the replay viewer at 4x as
+replay-viewer.png."""
 import glob
 import os
 import re
@@ -49,6 +50,9 @@ def shows_title(shot):
 def shows_list(shot):
     """The music select's heading."""
     return bright_pixels(shot, (100, 100, 200, 118)) > 40
+
+
+OVERLAY = (1000, 6, 1274, 28)  # the replay viewer's line: time, stage, speed
 
 
 def record_shown(shot):
@@ -168,6 +172,15 @@ def main():
         print("-- the same game again, in the window", flush=True)
         again = Window(xserver, ["--replay", replay], env)
         try:
+            # The viewer's line at the top right; Right twice makes it 4x, and the checks still
+            # see every frame.
+            viewer = again.wait_for(lambda shot: bright_pixels(shot, OVERLAY) > 30, 600)
+            check(viewer is not None, "the viewer's line shows at the top right")
+            again.press("Right")
+            again.press("Right")
+            fight = again.wait_for(lambda shot: bright_pixels(shot, OVERLAY) > 30, 600)
+            if SCREENSHOT_DIR and fight is not None:
+                fight.save(os.path.join(SCREENSHOT_DIR, "replay-viewer.png"))
             result = again.wait_for(shows_result, 20000)
             check(result is not None, "the replay in the window reaches the result screen")
             code = again.exit_code(60)

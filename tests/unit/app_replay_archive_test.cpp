@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "ReplayTestSupport.h"
@@ -11,6 +18,7 @@
 #include "app/replay/GameArchive.h"
 #include "app/replay/ReplayArchive.h"
 #include "music/TrackRecords.h"
+#include "platform/system/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +33,13 @@ std::tm at(int day, int hour, int minute, int second) {
     when.tm_min = minute;
     when.tm_sec = second;
     return when;
+}
+
+std::string fileText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 std::set<std::string> namesIn(const fs::path& folder) {
@@ -122,4 +137,136 @@ TEST(GameArchive, AGameKeepsItsRecordAndReplayAndAFailedWriteIsSaidOnce) {
     EXPECT_NE(said.find("cannot keep this game's replay in"), std::string::npos) << said;
     EXPECT_EQ(TrackRecords::label(*TrackRecords::getInstance().find(replay.audioHash)), "Lv4");
     TrackRecords::getInstance().close();
+}
+
+TEST(ReplayArchive, AnotherGameTakingTheNameMeanwhileKeepsItsReplayAndThisOneTakesTheNext) {
+    TempFolder folder;
+    const Replay replay = replayOf(std::vector<ReplayFrame>(10));
+    const ReplayArchive archive(folder.string());
+    const std::time_t now = std::time(nullptr);
+    const std::string first =
+        ReplayArchive::fileName(replay.trackName, true, *std::localtime(&now));
+    // Another game on the same track ends in the same second, between the check and the write.
+    platform::AtomicFile::setBeforeRename([&] {
+        if (!fs::exists(folder.path() / first)) folder.touch(first, "the other game's replay");
+    });
+    std::string error;
+    const auto written = archive.store(replay, true, now, error);
+    platform::AtomicFile::setBeforeRename({});
+    ASSERT_TRUE(written) << error;
+    EXPECT_EQ(fileText(folder.path() / first), "the other game's replay");
+    EXPECT_EQ(fs::path(*written).filename(),
+              ReplayArchive::fileName(replay.trackName, true, *std::localtime(&now), 2));
+    EXPECT_EQ(namesIn(folder.path()).size(), 2u);
+}
+
+TEST(GameArchive, AKillAtAnyPointNeverLeavesARecordWithoutItsReplayAndTheNextStartTidiesUp) {
+    const Replay replay = replayOf(std::vector<ReplayFrame>(10));
+    for (int killedAtWrite = 1; killedAtWrite <= 2; ++killedAtWrite) {
+        TempFolder folder;
+        const std::string records = (folder.path() / "records.txt").string();
+        const std::string replays = (folder.path() / "replays").string();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Killed with the file written out, before it takes its name.
+            int writes = 0;
+            platform::AtomicFile::setBeforeRename([&] {
+                if (++writes == killedAtWrite) raise(SIGKILL);
+            });
+            TrackRecords::getInstance().open(records);
+            GameArchive(replays).keep(replay, {3, false});
+            _exit(0);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "killed at write " << killedAtWrite;
+
+        // The next start.
+        TrackRecords::getInstance().open(records);
+        const GameArchive archive(replays);
+        const bool hasRecord = TrackRecords::getInstance().find(replay.audioHash) != nullptr;
+        std::set<std::string> kept;
+        for (const auto& folderName : {folder.path(), fs::path(replays)})
+            if (fs::exists(folderName))
+                for (const std::string& name : namesIn(folderName)) {
+                    EXPECT_EQ(name.find(".tmp-"), std::string::npos)
+                        << name << ", killed at write " << killedAtWrite;
+                    if (ReplayArchive::isRecordName(name)) kept.insert(name);
+                }
+        if (hasRecord) {
+            EXPECT_EQ(kept.size(), 1u)
+                << "a record without its replay, killed at write " << killedAtWrite;
+        }
+        TrackRecords::getInstance().close();
+    }
+}
+
+TEST(AtomicFile, OnlyARegularFileIsReplacedAndALinkIsFollowedToWhereItPoints) {
+    const struct {
+        const char* what;
+        std::function<void(const TempFolder&)> make;
+        bool written;
+        const char* error;
+        const char* readBack;  // the file the bytes land in, from the folder
+    } cases[] = {
+        {"nothing there", [](const TempFolder&) {}, true, "", "out"},
+        {"a file", [](const TempFolder& f) { f.touch("out", "old"); }, true, "", "out"},
+        {"a folder", [](const TempFolder& f) { f.makeFolder("out"); }, false,
+         "it is a folder, not a file", nullptr},
+        {"a FIFO", [](const TempFolder& f) { mkfifo((f.path() / "out").c_str(), 0644); }, false,
+         "it is a FIFO, not a file", nullptr},
+        {"a link to a device",
+         [](const TempFolder& f) { fs::create_symlink("/dev/null", f.path() / "out"); }, false,
+         "it is a device, not a file", nullptr},
+        {"a link to a file in another folder",
+         [](const TempFolder& f) {
+             f.makeFolder("real");
+             f.touch("real/file", "old");
+             fs::create_symlink("real/file", f.path() / "out");
+         },
+         true, "", "real/file"},
+        {"a link to nothing yet",
+         [](const TempFolder& f) {
+             f.makeFolder("real");
+             fs::create_symlink("real/new", f.path() / "out");
+         },
+         true, "", "real/new"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        c.make(folder);
+        const fs::file_type before = fs::symlink_status(folder.path() / "out").type();
+        std::string error;
+        EXPECT_EQ(platform::AtomicFile::write((folder.path() / "out").string(), "new", error),
+                  c.written)
+            << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+        if (c.readBack) {
+            EXPECT_EQ(fileText(folder.path() / c.readBack), "new") << c.what;
+        }
+        const fs::file_type after = fs::symlink_status(folder.path() / "out").type();
+        if (before != fs::file_type::not_found) {
+            EXPECT_EQ(after, before) << c.what << ": what was there stays what it was";
+        }
+    }
+}
+
+TEST(AtomicFile, OnlyWhatDeadWritersLeftIsRemoved) {
+    TempFolder folder;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child), alive = std::to_string(getpid());
+    folder.touch(".out.kreplay.tmp-" + dead + "-0", "killed");
+    folder.touch(".out.kreplay.tmp-" + alive + "-3", "still being written");
+    folder.touch(".notes.txt.tmp-" + dead + "-0", "another program's");
+    folder.touch("out.kreplay.tmp-" + dead + "-0", "not hidden: not ours");
+    folder.makeFolder(".in.kreplay.tmp-" + dead + "-1");
+    platform::AtomicFile::removeLeftovers(folder.string(), ".kreplay");
+    EXPECT_EQ(namesIn(folder.path()),
+              (std::set<std::string>{
+                  ".out.kreplay.tmp-" + alive + "-3", ".notes.txt.tmp-" + dead + "-0",
+                  "out.kreplay.tmp-" + dead + "-0", ".in.kreplay.tmp-" + dead + "-1"}));
 }

@@ -186,7 +186,7 @@ TEST(ReplayFile, DamagedTruncatedAndForeignFilesAreRefusedWithTheirReason) {
         {"cut before the checks", cut(sections[3]), "it is cut short"},
         {"cut by a byte", cut(good.size() - 1), "it is cut short"},
         {"another format version", resealed(version2),
-         "it is in replay format 2; this game plays format 1"},
+         "it is in replay format 2 (recorded by Kestrava 0.1.0); this game plays format 1"},
         {"a bit flipped in the magic", flipped(3), "it is not a Kestrava replay"},
         {"a bit flipped in the version", flipped(16), "it is in replay format 17"},
         {"a bit flipped in the checksum", flipped(30), "its checksum does not match"},

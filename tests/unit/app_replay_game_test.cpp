@@ -120,16 +120,24 @@ TEST_F(ReplayGameTest, ARecordedGamePlaysBackTheSameAndAnAlteredOneIsCaughtInIts
         std::string reason;
         const auto decoded = Replay::decode(recorded->encode(), reason);
         ASSERT_TRUE(decoded) << reason;
-        const std::string checks = std::to_string(decoded->checks.size());
-        EXPECT_EQ(playBack(*decoded),
-                  "the game matches the recording (" + checks + " of " + checks + " checks)");
+        // Replays made before the once-a-second checks hold only the game's last check (here
+        // its only stage end): they play just as well, and a difference is still caught.
+        Replay endOnly = *decoded;
+        endOnly.checks = {decoded->checks.back()};
+        const Replay* schedules[] = {&*decoded, &endOnly};
+        for (const Replay* replay : schedules) {
+            const std::string checks = std::to_string(replay->checks.size());
+            EXPECT_EQ(playBack(*replay),
+                      "the game matches the recording (" + checks + " of " + checks + " checks)");
 
-        // Made by another version, too: the verdict names it as the likely cause.
-        Replay altered = withLeftHeldFrom(*decoded, 300);
-        altered.gameVersion = "0.9.0";
-        const std::string verdict = playBack(altered, true);
-        EXPECT_EQ(verdict.rfind("the game differs from the recording in stage 1 (frame ", 0), 0u)
-            << verdict;
-        EXPECT_TRUE(verdict.ends_with("); it was recorded by Kestrava 0.9.0")) << verdict;
+            // Made by another version, too: the verdict names it as the likely cause.
+            Replay altered = withLeftHeldFrom(*replay, 300);
+            altered.gameVersion = "0.9.0";
+            const std::string verdict = playBack(altered, true);
+            EXPECT_EQ(verdict.rfind("the game differs from the recording in stage 1 (frame ", 0),
+                      0u)
+                << checks << " checks: " << verdict;
+            EXPECT_TRUE(verdict.ends_with("); it was recorded by Kestrava 0.9.0")) << verdict;
+        }
     });
 }

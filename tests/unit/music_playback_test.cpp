@@ -103,6 +103,15 @@ TEST(AudioMixerPosition, NothingPlaysBeforePlayAndStopFreezesThePosition) {
     device.renderBlock();
     EXPECT_EQ(device.mixer.position(1, device.at(device.rendered - 1024)), 0);
     EXPECT_EQ(device.block[2 * 5], 5 / 32768.0f);
+
+    // Or from a frame of its own (a replay's viewer coming back to 1x), looping on from there.
+    device.mixer.play(1, device.at(device.rendered), 40000);
+    device.renderBlock();
+    EXPECT_EQ(device.mixer.position(1, device.at(device.rendered - 1024)), 40000);
+    EXPECT_EQ(device.block[0], static_cast<std::int16_t>(40000) / 32768.0f);
+    for (int i = 0; i < 10; ++i) device.renderBlock();
+    EXPECT_NEAR(device.mixer.position(1, device.at(device.rendered)), (40000 + 11 * 1024) % 44100,
+                1);
 }
 
 TEST(AudioMixerPosition, BlocksAskedForAllAtOnceAreQueuedNotHeard) {

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -32,14 +36,15 @@ struct Outcome {
 };
 
 // A program run from `folder` with `dataHome` as its XDG_DATA_HOME; stdout and stderr apart,
-// stderr through a file of this run's own, so that runs at once never mix.
+// stderr through a file of this run's own, so that runs at once never mix. One that hangs
+// is ended.
 Outcome runIn(const fs::path& folder, const fs::path& dataHome, const std::string& program,
               const std::string& arguments) {
     const TempFolder scratch;
     const fs::path err = scratch.path() / "stderr";
     const ToolRun run =
         runTool("cd " + quoted(folder.string()) + " && XDG_DATA_HOME=" + quoted(dataHome.string()) +
-                " " + quoted(program) + " " + arguments + " 2>" + quoted(err.string()));
+                " timeout 120 " + quoted(program) + " " + arguments + " 2>" + quoted(err.string()));
     return {run.exitCode, run.output, fileText(err)};
 }
 
@@ -109,6 +114,19 @@ TEST(ReplayTool, ReplaysThatCannotBePlayedAreRefusedWithOneMessageAndNothingElse
         world.touch(name, bytes);
         return (world.path() / name).string();
     };
+    const std::string fifo = (world.path() / "fifo.kreplay").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string linkToFifo = (world.path() / "link.kreplay").string();
+    fs::create_symlink(fifo, linkToFifo);
+    const std::string socketFile = (world.path() / "socket.kreplay").string();
+    const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketFile.c_str());
+    ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(listening);
+    const std::string huge = write("huge.kreplay", good);
+    fs::resize_file(huge, 2ull << 30);  // sparse: no disk taken
     const struct {
         std::string what;
         std::string file;
@@ -135,12 +153,19 @@ TEST(ReplayTool, ReplaysThatCannotBePlayedAreRefusedWithOneMessageAndNothingElse
         {"cut in its prefix", write("cut-prefix.kreplay", good.substr(0, 20)), "complete",
          "it is cut short (20 bytes)"},
         {"another format version", write("v2.kreplay", resealed(version2)), "complete",
-         "it is in replay format 2; this game plays format 1"},
+         "it is in replay format 2 (recorded by Kestrava 0.1.0); this game plays format 1"},
         {"not a replay", write("notes.kreplay", "some notes\n"), "complete",
          "it is not a Kestrava replay"},
         {"no such file", (world.path() / "nothing.kreplay").string(), "complete",
          "there is no such file"},
         {"a folder", (world.path() / "PlayList").string(), "complete", "it is a folder"},
+        // Never blocks, never read: what it is said from what the file system says.
+        {"a FIFO", fifo, "complete", "it is a FIFO, not a file"},
+        {"a link to a FIFO", linkToFifo, "complete", "it is a FIFO, not a file"},
+        {"a socket", socketFile, "complete", "it is a socket, not a file"},
+        {"a device", "/dev/zero", "complete", "it is a device, not a file"},
+        {"larger than any game", huge, "complete",
+         "it is too large to be a replay (2147483648 bytes)"},
     };
     for (const auto& c : cases) {
         const fs::path from = world.path() / c.from;
@@ -185,7 +210,7 @@ TEST(ProgramOptions, HelpAndVersionGoToStdoutAndWrongOptionsExitWithTheUsage) {
         {sim, "--help", 0, "usage: kestrava-sim --track FILE|FOLDER", ""},
         {sim, "--version", 0, std::string("kestrava-sim ") + kGameVersion + "\n", ""},
         {sim, "--replay a --seed 1", 2, "",
-         "kestrava-sim: --replay takes only --shots and --timing beside it\nusage: "},
+         "kestrava-sim: --replay takes only --shots, --timing and --video beside it\nusage: "},
         {sim, "--track " + track + " --seed 1 --frames 9 --bot --games 2 --record r", 2, "",
          "kestrava-sim: --record takes one game\nusage: "},
         // The game is still on when the run stops: there is nothing to write.

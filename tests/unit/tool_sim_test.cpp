@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -80,6 +81,31 @@ TEST(SimTool, AScriptHoldsItsKeysFromTheirFrameOn) {
     EXPECT_EQ(run.output, "no game started in 30 frames\n");
 }
 
+TEST(SimTool, AFolderIsDecodedTrackByTrackAndUnusableEntriesAreSkippedWithALineEach) {
+    TempFolder folder;
+    // Listed first, each of them: a FIFO, a folder named as a track, a damaged file.
+    ASSERT_EQ(mkfifo((folder.path() / "0 fifo.mp3").c_str(), 0644), 0);
+    folder.makeFolder("1 folder.mp3");
+    std::filesystem::copy_file(audioFixture("bad_random_bytes.mp3"), folder.path() / "2 bad.mp3");
+    std::filesystem::copy_file(std::string(KESTRAVA_SOURCE_DIR) + "/PlayList/01 Neon Kestrel.mp3",
+                               folder.path() / "3 good.mp3");
+    const ToolRun run = simulate("--track " + quoted(folder.string()) +
+                                 " --seed 1 --frames 30 --bot --games 3 2>&1");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* name : {"0 fifo.mp3", "2 bad.mp3"}) {
+        const std::string line = "cannot use track \"" + folder.string() + "/" + name + "\"";
+        EXPECT_NE(run.output.find(line), std::string::npos) << run.output;
+        // Once, though the games go round the list.
+        EXPECT_EQ(run.output.find(line), run.output.rfind(line)) << run.output;
+    }
+    for (int game = 1; game <= 3; ++game)
+        EXPECT_NE(run.output.find("game " + std::to_string(game) + ": " + folder.string() +
+                                  "/3 good.mp3\n"),
+                  std::string::npos)
+            << run.output;
+    EXPECT_EQ(run.output.find("1 folder.mp3"), std::string::npos) << run.output;
+}
+
 TEST(SimTool, WrongArgumentsTracksAndScriptsAreRefusedWithAMessage) {
     TempFolder folder;
     folder.touch("unknown-key.txt", "1 z\n2 space\n");
@@ -126,6 +152,13 @@ TEST(SimTool, WrongArgumentsTracksAndScriptsAreRefusedWithAMessage) {
              quoted(scripts + "backwards.txt"),
          1, "line 3: frame 7 does not come after frame 9"},
         {"--track " + kTrack + runnable, 1, "pictures are missing", folder.string()},
+        // Refused before the game, and left as it is.
+        {"--track " + kTrack + runnable + " --record /dev/null", 1,
+         "cannot write the replay \"/dev/null\": it is a device, not a file"},
+        {"--track " + kTrack + runnable + " --record " + quoted(scripts + "a-folder"), 1,
+         "it is a folder, not a file"},
+        {"--track " + kTrack + runnable + " --keep --record r.kreplay", 2,
+         "either --record FILE or --keep"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);

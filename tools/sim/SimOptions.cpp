@@ -18,8 +18,9 @@ std::optional<Number> parseNumber(const std::string& text, Number lowest) {
 const char* SimOptions::usage() {
     return "usage: kestrava-sim --track FILE|FOLDER --seed N --frames N (--bot | --script FILE) "
            "[--shots DIR]\n"
-           "                    [--games N] [--timing] [--record FILE]\n"
-           "       kestrava-sim --replay FILE [--shots DIR] [--timing]\n"
+           "                    [--games N] [--timing] [--record FILE | --keep]\n"
+           "       kestrava-sim --replay FILE [--shots DIR] [--timing | --video OUT [--video-size "
+           "WxH]]\n"
            "       kestrava-sim --help | --version\n"
            "  --track FILE    the track the game plays (the only one on the list); a folder:\n"
            "                  its tracks, one game after the other, in the list's order\n"
@@ -33,8 +34,15 @@ const char* SimOptions::usage() {
            "  --timing        run at 60 frames a second and print the distribution of frame "
            "times\n"
            "  --record FILE   write the game's replay to FILE once its result shows (one game)\n"
+           "  --keep          keep each finished game's record and replay in the player's folder\n"
+           "                  ($XDG_DATA_HOME/kestrava or ~/.local/share/kestrava), as the game "
+           "does\n"
            "  --replay FILE   play a recorded game again, its track from the music folder, and\n"
            "                  check every stage against the recording\n"
+           "  --video OUT     with --replay: render it to a video with its music, by the name's\n"
+           "                  ending .mp4 (H.264 and AAC) or .webm (VP9 and Opus)\n"
+           "  --video-size WxH  the video's size, the picture fitted in with black bars\n"
+           "                  (default: the game's 1280x960)\n"
            "  --help          show this text\n"
            "  --version       show the version\n";
 }
@@ -53,8 +61,10 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
             (argument == "--help" ? options.help : options.version) = true;
             continue;
         }
-        if (argument == "--bot" || argument == "--timing") {
-            bool& flag = argument == "--bot" ? options.bot : options.timing;
+        if (argument == "--bot" || argument == "--timing" || argument == "--keep") {
+            bool& flag = argument == "--bot"      ? options.bot
+                         : argument == "--timing" ? options.timing
+                                                  : options.keep;
             if (flag) return fail(argument + " given twice");
             flag = true;
             continue;
@@ -62,7 +72,8 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
         const bool takesValue = argument == "--track" || argument == "--seed" ||
                                 argument == "--frames" || argument == "--script" ||
                                 argument == "--shots" || argument == "--games" ||
-                                argument == "--record" || argument == "--replay";
+                                argument == "--record" || argument == "--replay" ||
+                                argument == "--video" || argument == "--video-size";
         if (!takesValue) return fail("unexpected argument \"" + argument + "\"");
         if (i + 1 >= argc) return fail(argument + " needs a value");
         const std::string value = argv[++i];
@@ -100,6 +111,23 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
             if (!file.empty()) return fail(argument + " given twice");
             if (value.empty()) return fail(argument + " needs a file");
             file = value;
+        } else if (argument == "--video") {
+            if (!options.video.empty()) return fail("--video given twice");
+            if (value.empty()) return fail("--video needs a file");
+            options.video = value;
+        } else if (argument == "--video-size") {
+            if (options.videoWidth) return fail("--video-size given twice");
+            const auto x = value.find('x');
+            const auto width = parseNumber<int>(value.substr(0, x), 16);
+            const auto height =
+                x == std::string::npos ? std::nullopt : parseNumber<int>(value.substr(x + 1), 16);
+            if (!width || !height || *width > 7680 || *height > 4320 || *width % 2 || *height % 2)
+                return fail(
+                    "--video-size needs WIDTHxHEIGHT, even numbers from 16x16 to "
+                    "7680x4320, not \"" +
+                    value + "\"");
+            options.videoWidth = *width;
+            options.videoHeight = *height;
         } else if (argument == "--shots") {
             if (hasShots) return fail("--shots given twice");
             if (value.empty()) return fail("--shots needs a folder");
@@ -115,15 +143,20 @@ std::optional<SimOptions> SimOptions::parse(int argc, const char* const* argv, s
     if (options.help || options.version) return options;
     if (!options.replay.empty()) {
         if (hasTrack || hasSeed || hasFrames || options.bot || hasScript || hasGames ||
-            !options.record.empty())
-            return fail("--replay takes only --shots and --timing beside it");
+            !options.record.empty() || options.keep)
+            return fail("--replay takes only --shots, --timing and --video beside it");
+        if (options.timing && !options.video.empty())
+            return fail("--video renders as fast as it can: it does not go with --timing");
+        if (options.videoWidth && options.video.empty()) return fail("--video-size needs --video");
         return options;
     }
+    if (!options.video.empty() || options.videoWidth) return fail("--video needs --replay");
     if (!hasTrack) return fail("--track is missing");
     if (!hasSeed) return fail("--seed is missing");
     if (!hasFrames) return fail("--frames is missing");
     if (options.bot == hasScript) return fail("give either --bot or --script FILE");
     if (options.games > 1 && !options.bot) return fail("--games needs --bot");
     if (options.games > 1 && !options.record.empty()) return fail("--record takes one game");
+    if (options.keep && !options.record.empty()) return fail("give either --record FILE or --keep");
     return options;
 }

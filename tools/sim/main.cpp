@@ -20,11 +20,13 @@
 #include "InputScript.h"
 #include "SimOptions.h"
 #include "StageShots.h"
+#include "VideoExport.h"
 #include "app/GameScene.h"
 #include "app/Looper.h"
 #include "app/System.h"
 #include "app/TitleScene.h"
 #include "app/Version.h"
+#include "app/replay/GameArchive.h"
 #include "app/replay/PlayableReplay.h"
 #include "app/replay/ReplayPlayer.h"
 #include "app/replay/ReplayRecorder.h"
@@ -32,6 +34,7 @@
 #include "game/EnemyManager.h"
 #include "music/Music.h"
 #include "music/TrackOrder.h"
+#include "music/TrackRecords.h"
 #include "platform/audio/SoftSound.h"
 #include "platform/audio/Sound.h"
 #include "platform/system/AtomicFile.h"
@@ -39,8 +42,10 @@
 #include "platform/system/FileSearch.h"
 #include "platform/system/ProcessUsage.h"
 #include "platform/system/Random.h"
+#include "platform/system/RegularFile.h"
 #include "platform/video/Window.h"
 #include "platform/video/measure/FloorFrame.h"
+#include "platform/video/movie/VideoFile.h"
 #include "resource/GameFolders.h"
 
 using namespace platform;
@@ -66,7 +71,7 @@ std::vector<std::string> tracksAt(const std::string& path) {
     return names;
 }
 
-// Decodes the track once up front, so an unusable one is refused before any frame runs.
+// Decodes the track before its game, so an unusable one is skipped before any of its frames.
 bool trackIsUsable(const std::string& path) {
     int handle = SoftSound::load(path);  // says why on stderr when it fails
     if (handle < 0) return false;
@@ -141,6 +146,8 @@ public:
             flying, fighting);
     }
     bool saveShots() const { return !shots || shots->save(); }
+    // Every frame from now on also goes into `export` (null: none).
+    void recordVideo(VideoExport* video) { this->video = video; }
 
 private:
     // What one game did, as the report tells it.
@@ -162,6 +169,7 @@ private:
             run.bands.beforeFrame(*game);
         }
         if (!pass()) return false;
+        if (video && !video->afterFrame()) return false;
         if (playing) {  // a playing scene is still there after its frame
             run.record.afterFrame(*game);
             run.bands.afterFrame();
@@ -216,6 +224,7 @@ private:
     InputSource& input;
     std::optional<Looper> looper;
     std::optional<StageShots> shots;
+    VideoExport* video = nullptr;
     FrameTimes times;
     double workMs = 0.0;
     int framesRun = 0;
@@ -233,7 +242,11 @@ public:
               if (!AtomicFile::write(this->path, replay.encode(), why))
                   error = "cannot write the replay \"" + this->path + "\": " + why;
               written = error.empty();
-          }) {}
+          }) {
+        // What an earlier run killed while writing there left beside it.
+        const std::filesystem::path target(AtomicFile::target(this->path));
+        AtomicFile::removeLeftovers(target.parent_path().string(), target.filename().string());
+    }
     ReplaySession* session() { return &recorder; }
     // Empty once a replay was written.
     std::string problem(int frames) const {
@@ -250,18 +263,41 @@ private:
     ReplayRecorder recorder;
 };
 
+// Each game's track is decoded when its game starts; one that cannot be used is said once
+// (by the decoder) and skipped from then on.
 int run(const SimOptions& options, InputSource& input, const std::vector<std::string>& tracks) {
     Simulation simulation(options, input);
     std::optional<ReplayFile> replayFile;
     if (!options.record.empty()) replayFile.emplace(options.record);
-    for (int game = 1; game <= options.games; ++game) {
-        if (!simulation.playGame(tracks[static_cast<std::size_t>(game - 1) % tracks.size()], game,
-                                 replayFile ? replayFile->session() : nullptr))
-            break;
+    std::optional<GameArchive> archive;
+    std::optional<ReplayRecorder> keeper;
+    if (options.keep) {
+        // As the game: without a home folder, nothing is written.
+        const std::string data = GameFolders::userData();
+        if (!data.empty()) TrackRecords::getInstance().open(data + "/records.txt");
+        archive.emplace(GameFolders::replays());
+        keeper.emplace([&archive](const Replay& replay, const ReplayRecorder::Outcome& outcome) {
+            archive->keep(replay, outcome);
+        });
+    }
+    ReplaySession* session = replayFile ? replayFile->session() : keeper ? &*keeper : nullptr;
+    std::vector<bool> unusable(tracks.size(), false);
+    std::size_t next = 0, skipped = 0;
+    for (int game = 1; game <= options.games && skipped < tracks.size();) {
+        const std::size_t index = next++ % tracks.size();
+        if (unusable[index]) continue;
+        if (!trackIsUsable(tracks[index])) {
+            unusable[index] = true;
+            ++skipped;
+            continue;
+        }
+        if (!simulation.playGame(tracks[index], game, session)) break;
         if (options.reportUsage)
             std::printf("after game %d: %s\n", game, ProcessUsage::now().describe().c_str());
+        ++game;
     }
     simulation.finish();
+    if (skipped == tracks.size()) return fail("no usable track in \"" + options.track + "\"");
     if (!simulation.saveShots())
         return fail("cannot write the pictures into \"" + options.shots + "\"");
     if (replayFile && !replayFile->problem(options.frames).empty())
@@ -274,11 +310,23 @@ int replay(const SimOptions& options, PlayableReplay playable) {
     Simulation simulation(options, input);
     const int frames = playable.replay.frameCount;
     ReplayPlayer player(std::move(playable.replay), 0);
-    simulation.playReplay(player, frames);
+    std::optional<VideoExport> video;
+    if (!options.video.empty()) {
+        video.emplace(options.video, options.videoWidth, options.videoHeight, frames, player);
+        simulation.recordVideo(&*video);
+    }
+    const bool played = simulation.playReplay(player, frames);
     simulation.finish();
+    if (video && !video->problem().empty()) return fail(video->problem());
     std::printf("replay: %s\n", player.verdict().c_str());
     if (!simulation.saveShots())
         return fail("cannot write the pictures into \"" + options.shots + "\"");
+    if (video) {
+        // Only a whole game that is the recorded one becomes a video.
+        if (!played) return fail("stopped: no video written");
+        if (!player.matches()) return fail("no video written: the game differs from the recording");
+        if (!video->finish()) return fail(video->problem());
+    }
     return player.matches() ? 0 : 1;
 }
 
@@ -296,7 +344,7 @@ std::string musicFolder() {
 void enterDataFolder(SimOptions& options, std::vector<std::string>& tracks) {
     if (std::filesystem::is_directory("dat")) return;
     for (auto& track : tracks) track = std::filesystem::absolute(track).string();
-    for (std::string* path : {&options.shots, &options.record})
+    for (std::string* path : {&options.shots, &options.record, &options.video})
         if (!path->empty()) *path = std::filesystem::absolute(*path).string();
     GameFolders::enterDataFolder();
 }
@@ -318,7 +366,7 @@ int withPlatform(const SimOptions& options, Play play) {
     Window::setHeadless(true);
     // Pictures only when they are asked for or timed (the game is the same either way),
     // unless KESTRAVA_RENDERER says which back end draws.
-    const bool drawn = !options.shots.empty() || options.timing;
+    const bool drawn = !options.shots.empty() || options.timing || !options.video.empty();
     if (!std::getenv("KESTRAVA_RENDERER"))
         Window::setRenderer(drawn ? Renderer::Cpu : Renderer::Null);
     System system;
@@ -349,8 +397,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options->replay.empty()) {
+        if (!options->video.empty() && !VideoFile::knowsKindOf(options->video))
+            return fail("cannot write the video \"" + options->video +
+                        "\": its name must end in .mp4 (H.264 and AAC) or .webm (VP9 and Opus)");
         auto playable = PlayableReplay::open(options->replay, musicFolder(), error);
         if (!playable) return fail(PlayableReplay::refusal(options->replay, error));
+        if (!playable->notice.empty())
+            std::fprintf(stderr, "kestrava-sim: replay \"%s\": %s\n", options->replay.c_str(),
+                         playable->notice.c_str());
         std::vector<std::string> track{playable->trackPath};
         enterDataFolder(*options, track);
         Music::getInstance().useTrack(track.front());
@@ -367,8 +421,12 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> tracks = tracksAt(options->track);
     if (tracks.empty()) return fail("no track in \"" + options->track + "\"");
-    for (const auto& track : tracks)
-        if (!trackIsUsable(track)) return fail("cannot use track \"" + track + "\"");
+    if (!options->record.empty()) {
+        const std::string odd = RegularFile::oddKind(AtomicFile::target(options->record));
+        if (!odd.empty())
+            return fail("cannot write the replay \"" + options->record + "\": it is " + odd +
+                        ", not a file");
+    }
     enterDataFolder(*options, tracks);
     Random::seed(options->seed);
     return withPlatform(*options, [&] { return run(*options, *input, tracks); });

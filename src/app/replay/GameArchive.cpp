@@ -6,11 +6,19 @@
 #include "music/TrackRecords.h"
 #include "platform/system/ProgramName.h"
 
+GameArchive::GameArchive(const std::string& replaysFolder) : replays(replaysFolder) {
+    replays.removeLeftovers();
+}
+
 void GameArchive::keep(const Replay& replay, const ReplayRecorder::Outcome& outcome) const {
-    const bool setRecord = TrackRecords::getInstance().offer(replay.audioHash, replay.trackName,
-                                                             outcome.stageReached, outcome.perfect);
-    std::string error;
-    if (!replays.store(replay, setRecord, std::time(nullptr), error))
-        std::fprintf(stderr, "%s: cannot keep this game's replay in %s: %s\n",
-                     platform::ProgramName::get(), replays.getFolder().c_str(), error.c_str());
+    // The replay first: a game killed in between leaves no record without its replay.
+    TrackRecords::getInstance().offer(
+        replay.audioHash, replay.trackName, outcome.stageReached, outcome.perfect,
+        [&](bool setRecord) {
+            std::string error;
+            if (!replays.store(replay, setRecord, std::time(nullptr), error))
+                std::fprintf(stderr, "%s: cannot keep this game's replay in %s: %s\n",
+                             platform::ProgramName::get(), replays.getFolder().c_str(),
+                             error.c_str());
+        });
 }

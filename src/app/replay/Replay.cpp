@@ -1,14 +1,12 @@
 #include "app/replay/Replay.h"
 
 #include <bit>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 #include "app/replay/ByteReader.h"
 #include "app/replay/ByteWriter.h"
 #include "app/replay/ReplayFrameReader.h"
 #include "platform/system/Hasher.h"
+#include "platform/system/RegularFile.h"
 
 namespace {
 
@@ -121,6 +119,17 @@ bool framesUnpack(const Replay& replay) {
     return !reader.isDamaged() && count == replay.frameCount;
 }
 
+// Every format so far opens with the header block and the game's version as its first
+// text; when that reads as a plain version, it names the game that recorded the file.
+std::string recordedBy(std::string_view body) {
+    ByteReader sections(body);
+    ByteReader header(sections.block());
+    const std::string version(header.text(32));
+    const bool plain = sections.ok() && header.ok() && !version.empty() &&
+                       version.find_first_not_of("0123456789.") == std::string::npos;
+    return plain ? " (recorded by Kestrava " + version + ")" : "";
+}
+
 std::string damaged(const std::string& what) { return "it is damaged (" + what + ")"; }
 
 }  // namespace
@@ -169,7 +178,8 @@ std::optional<Replay> Replay::decode(std::string_view bytes, std::string& reason
     const std::uint64_t checksum = prefix.u64();
     if (version != kFormatVersion)
         return refuse("it is in replay format " + std::to_string(version) +
-                      "; this game plays format " + std::to_string(kFormatVersion));
+                      recordedBy(bytes.substr(kPrefixSize)) + "; this game plays format " +
+                      std::to_string(kFormatVersion));
     if (length > bytes.size())
         return refuse("it is cut short (" + std::to_string(bytes.size()) + " of " +
                       std::to_string(length) + " bytes)");
@@ -196,31 +206,27 @@ std::optional<Replay> Replay::decode(std::string_view bytes, std::string& reason
 }
 
 std::optional<Replay> Replay::load(const std::string& path, std::string& reason) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        reason = "it is a folder";
+    auto refuse = [&reason](std::string why) {
+        reason = std::move(why);
         return std::nullopt;
+    };
+    // Refused from its size, so a huge file never fills memory.
+    const auto contents = platform::RegularFile::read(path, kMaxFileBytes);
+    using Status = platform::RegularFile::Status;
+    switch (contents.status) {
+    case Status::Read:
+        return decode(contents.bytes, reason);
+    case Status::Missing:
+        return refuse("there is no such file");
+    case Status::NotRegular:
+        return refuse("it is " + contents.what + ", not a file");
+    case Status::TooLarge:
+        return refuse("it is too large to be a replay (" + std::to_string(contents.size) +
+                      " bytes)");
+    case Status::Failed:
+        break;
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        reason =
-            std::filesystem::exists(path, error) ? "it cannot be read" : "there is no such file";
-        return std::nullopt;
-    }
-    // Read in pieces and stop past the limit, so a huge file never fills memory.
-    std::string bytes;
-    char piece[65536];
-    while (bytes.size() <= kMaxFileBytes && file.read(piece, sizeof piece).gcount() > 0)
-        bytes.append(piece, static_cast<std::size_t>(file.gcount()));
-    if (file.bad()) {
-        reason = "it cannot be read";
-        return std::nullopt;
-    }
-    if (bytes.size() > kMaxFileBytes) {
-        reason = "it is too large to be a replay";
-        return std::nullopt;
-    }
-    return decode(bytes, reason);
+    return refuse("it cannot be read (" + contents.error + ")");
 }
 
 bool Replay::isPlainFileName(std::string_view name) {

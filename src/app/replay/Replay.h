@@ -13,6 +13,9 @@
 // fingerprint of the play at the end of each stage, and once a second, that playback must
 // match.
 struct Replay {
+    // Raised whenever a change alters how a recorded game plays (its rules, random numbers,
+    // analysis, what is checked) or what a file holds; then the replays in
+    // tests/fixtures/replay/ are recorded again, since CTest plays every one of them.
     static constexpr std::uint32_t kFormatVersion = 1;
     static constexpr int kSpectrumSize = 16384;
     static constexpr std::uint64_t kMaxFileBytes = 256ull << 20;

@@ -15,6 +15,7 @@ namespace {
 constexpr char kExtension[] = ".kreplay";
 constexpr char kRecordMark[] = " [record]";
 constexpr std::size_t kMaxTrackBytes = 100;
+constexpr int kMostCopies = 1000;
 
 // The track's file name without its extension, safe and short enough for a file name; it
 // never holds a bracket, so only the archive writes the record mark.
@@ -73,13 +74,23 @@ std::optional<std::string> ReplayArchive::store(const Replay& replay, bool setRe
         return std::nullopt;
     }
     const std::tm local = *std::localtime(&when);
-    fs::path path;
-    std::error_code ignored;
-    for (int copy = 1; copy == 1 || fs::exists(path, ignored); ++copy)
-        path = fs::path(folder) / fileName(replay.trackName, setRecord, local, copy);
-    if (!platform::AtomicFile::write(path.string(), replay.encode(), error)) return std::nullopt;
-    prune();
-    return path.string();
+    // Another game may take a name at the same time: only a free one is ever written.
+    const std::string bytes = replay.encode();
+    for (int copy = 1; copy <= kMostCopies; ++copy) {
+        const fs::path path = fs::path(folder) / fileName(replay.trackName, setRecord, local, copy);
+        bool taken = false;
+        if (platform::AtomicFile::create(path.string(), bytes, error, taken)) {
+            prune();
+            return path.string();
+        }
+        if (!taken) return std::nullopt;
+    }
+    error = "every name for it in that second is taken";
+    return std::nullopt;
+}
+
+void ReplayArchive::removeLeftovers() const {
+    if (!folder.empty()) platform::AtomicFile::removeLeftovers(folder, kExtension);
 }
 
 void ReplayArchive::prune() const {

@@ -15,8 +15,8 @@ public:
 
     explicit ReplayArchive(std::string folder) : folder(std::move(folder)) {}
 
-    // Writes the replay, then removes the oldest ones past kKept. The new file's path, or
-    // nullopt with `error` saying why it could not be written.
+    // Writes the replay under a name no file has yet, then removes the oldest ones past
+    // kKept. The new file's path, or nullopt with `error` saying why it could not be written.
     std::optional<std::string> store(const Replay& replay, bool setRecord, std::time_t when,
                                      std::string& error) const;
 
@@ -25,6 +25,8 @@ public:
     static std::string fileName(const std::string& trackName, bool setRecord, const std::tm& when,
                                 int copy = 1);
     static bool isReplayName(const std::string& name);
+    // What writes killed before their end left in the folder.
+    void removeLeftovers() const;
     static bool isRecordName(const std::string& name);
     const std::string& getFolder() const { return folder; }
 

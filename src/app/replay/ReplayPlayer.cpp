@@ -55,21 +55,25 @@ void ReplayPlayer::updated() {
     if (!inFrame || !scene) return;
     inFrame = false;
     ++played;
+    if (frame.position) heard = {played, *frame.position};
     const int stage = ReplayCheck::stageOf(*scene);
     const bool gameEnded = scene->getState() != GameScene::Playing;
     if (frame.position && !positionUsed)
         differ(ReplayCheck::checkedStage(stageBefore, stageBefore));
-    const bool checkNow = ReplayCheck::isDue(played, stageBefore, stage, gameEnded);
+    // The recording's own checks are compared wherever it made them: replays from before
+    // the once-a-second checks hold only the stages' ends, and play as well.
+    const bool stageOrGameEnded = stage != stageBefore || gameEnded;
     const bool checkDue =
         nextCheck < replay.checks.size() && replay.checks[nextCheck].frame == played;
     if (checkDue) {
         const Replay::StageCheck& check = replay.checks[nextCheck++];
-        if (checkNow && check.stage == ReplayCheck::checkedStage(stageBefore, stage) &&
+        if (check.stage == ReplayCheck::checkedStage(stageBefore, stage) &&
             check.hash == ReplayCheck::hashOf(*scene))
             ++checksMatched;
         else
             differ(check.stage);
-    } else if (checkNow) {
+    } else if (stageOrGameEnded) {
+        // The recording went on where this game cleared a stage or ended.
         differ(ReplayCheck::checkedStage(stageBefore, stageBefore));
     }
     stageBefore = stage;

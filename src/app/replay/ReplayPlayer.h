@@ -32,6 +32,14 @@ public:
     // The recording has run out, or the game stopped following it.
     bool hasEnded() const { return ended; }
     bool matches() const { return !mismatch; }
+    // Recorded frames played so far.
+    int framesPlayed() const { return played; }
+    // The last track position the game analysed, and after which frame; frame 0 before any.
+    struct Heard {
+        int frame = 0;
+        std::int64_t position = 0;
+    };
+    Heard lastHeard() const { return heard; }
     // One line: whether the game matched the recording, or the stage where it first did not.
     std::string verdict() const;
 
@@ -51,6 +59,7 @@ private:
     bool positionUsed = false;
     bool ended = false;
     int played = 0;
+    Heard heard;
     int held = 0;
     int stageBefore = 0;
     std::size_t nextCheck = 0;

@@ -23,4 +23,9 @@ public:
     virtual void updated() = 0;
     // True once the main loop should end.
     virtual bool isOver() const { return false; }
+    // Before each update of a frame, with the updates it already ran: whether to run one
+    // more before the frame is drawn. One a frame unless a viewer pauses or runs faster.
+    virtual bool wantsUpdate(int done) { return done == 0; }
+    // After the frame's scene was drawn: what the session shows over it.
+    virtual void drawOver() {}
 };

@@ -141,9 +141,9 @@ bool AudioDevice::remove(int id) {
     return track != nullptr;  // the samples, if last held here, are freed outside the lock
 }
 
-bool AudioDevice::play(int id) {
+bool AudioDevice::play(int id, std::int64_t from) {
     Lock lock(device_);
-    return mixer_->play(id, now());
+    return mixer_->play(id, now(), from);
 }
 
 bool AudioDevice::stop(int id) {

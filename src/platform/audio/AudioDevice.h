@@ -27,7 +27,7 @@ public:
     int add(std::shared_ptr<const DecodedTrack> track);
     bool attach(int id, std::shared_ptr<const DecodedTrack> track);
     bool remove(int id);
-    bool play(int id);
+    bool play(int id, std::int64_t from = 0);
     bool stop(int id);
     std::int64_t position(int id);
     int soundCount();

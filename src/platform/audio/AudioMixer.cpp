@@ -51,10 +51,11 @@ const AudioMixer::Voice* AudioMixer::find(int id) const {
     return const_cast<AudioMixer*>(this)->find(id);
 }
 
-bool AudioMixer::play(int id, TimePoint now) {
+bool AudioMixer::play(int id, TimePoint now, std::int64_t from) {
     Voice* voice = find(id);
     if (!voice || !voice->track) return false;
     voice->playing = true;
+    voice->fromFrame = std::max<std::int64_t>(from, 0) % voice->track->frames();
     voice->handedFrames = 0;
     voice->startedAt = now;
     return true;
@@ -86,7 +87,8 @@ std::int64_t AudioMixer::position(int id, TimePoint now) const {
     if (!voice) return -1;
     if (!voice->track) return 0;
     const DecodedTrack& track = *voice->track;
-    return heardFrames(*voice, now) * track.sampleRate / deviceRate_ % track.frames();
+    return (heardFrames(*voice, now) * track.sampleRate / deviceRate_ + voice->fromFrame) %
+           track.frames();
 }
 
 void AudioMixer::mixVoice(Voice& voice, float* stereo, int frames, TimePoint now) const {
@@ -101,7 +103,7 @@ void AudioMixer::mixVoice(Voice& voice, float* stereo, int frames, TimePoint now
     // drifts from its position; between two track frames the sample is interpolated linearly.
     for (int j = 0; j < frames; ++j) {
         std::int64_t scaled = (voice.handedFrames + j) * track.sampleRate;
-        std::int64_t index = scaled / deviceRate_ % trackFrames;
+        std::int64_t index = (scaled / deviceRate_ + voice.fromFrame) % trackFrames;
         std::int64_t next = index + 1 == trackFrames ? 0 : index + 1;
         float weight = static_cast<float>(scaled % deviceRate_) / deviceRate_;
         const std::int16_t* a = samples + index * channels;

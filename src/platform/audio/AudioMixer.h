@@ -26,7 +26,8 @@ public:
     bool attach(int id, std::shared_ptr<const DecodedTrack> track);  // false: unknown or has one
     // Hands back the samples, so the caller can free them outside the audio lock.
     std::shared_ptr<const DecodedTrack> remove(int id);
-    bool play(int id, TimePoint now);  // from the beginning, looping; false without samples
+    // From track frame `from` (0: the beginning), looping; false without samples.
+    bool play(int id, TimePoint now, std::int64_t from = 0);
     bool stop(int id, TimePoint now);  // keeps the position where it stopped
     // The frame of the sound's track heard at `now`; -1 for an unknown id.
     std::int64_t position(int id, TimePoint now) const;
@@ -45,6 +46,7 @@ private:
         bool playing = false;
         std::int64_t handedFrames = 0;  // device frames rendered since play
         std::int64_t stoppedAt = 0;     // heard device frames when stopped
+        std::int64_t fromFrame = 0;     // the track frame play began at
         TimePoint startedAt{};          // when play was asked for
         TimePoint firstHandedAt{};      // when its first frames went to the device
     };

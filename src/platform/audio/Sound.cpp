@@ -34,7 +34,7 @@ int Sound::release(int handle) {
     return device && device->remove(handle) ? 0 : -1;
 }
 
-int Sound::playLooping(int handle) {
+int Sound::playLooping(int handle, std::int64_t from) {
     AudioDevice* device = AudioDevice::ifOpened();
     if (!device) return -1;
     if (auto it = awaiting().find(handle); it != awaiting().end()) {
@@ -46,7 +46,7 @@ int Sound::playLooping(int handle) {
         }
         device->attach(handle, std::move(track));
     }
-    return device->play(handle) ? 0 : -1;
+    return device->play(handle, from) ? 0 : -1;
 }
 
 int Sound::stop(int handle) {

@@ -15,8 +15,8 @@ public:
     // waits for the decoding, and a decoding that fails takes the sound with it (-1).
     static int createFromSoftSound(int softSoundHandle, int bufferCount);
     static int release(int handle);
-    // Returns at once; plays from the beginning and loops forever.
-    static int playLooping(int handle);
+    // Returns at once; plays from track frame `from` (0: the beginning) and loops forever.
+    static int playLooping(int handle, std::int64_t from = 0);
     static int stop(int handle);  // the position stays where it stopped
     // What the listener hears now, in the track's own sample frames (0 before the first play).
     static std::int64_t position(int handle);

@@ -11,6 +11,7 @@ enum KeyCode : int {
     KeyZ = 0x2C,
     KeyX = 0x2D,
     KeyC = 0x2E,
+    KeySpace = 0x39,
     KeyHome = 0xC7,
     KeyUp = 0xC8,
     KeyPageUp = 0xC9,
