@@ -17,10 +17,12 @@ using platform::Window;
 namespace {
 
 // Fighting frames with N boss bullets one after another, each as the main loop runs it
-// (present, messages, clear, update, draw) without the 60 Hz wait, timed on the wall
-// clock from one present to the next with the pixels done: what a player waits for a
-// frame. Reports the distribution: median, 99th percentile, worst, and how many frames
-// missed 16.7 ms. Run under Xvfb for a real window.
+// (messages, clear, update, draw, present) without the 60 Hz wait, timed on the wall
+// clock until its present is done: what a player waits for a frame. Reports the
+// distribution of the frames after the first (median, 99th percentile, worst, how many
+// missed 16.7 ms) and the first apart: it is the scene's first drawing at all (the
+// movie's first picture, the textures' and the back end's first use), which the game
+// pays on entering the game scene, long before a fight. Run under Xvfb for a real window.
 void BM_FightFrameInWindow(benchmark::State& state) {
     if (!ensureBenchWindow() || chdir(KESTRAVA_SOURCE_DIR) != 0) {
         state.SkipWithError("no window or no game folder");
@@ -32,15 +34,17 @@ void BM_FightFrameInWindow(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        Window::present();
         Window::processMessages();
         Window::clear();
         fight.frame();
+        Window::present();
         benchmark::DoNotOptimize(platform::FloorFrame::finish());
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
+    if (times.size() < 2) return;
+    state.counters["first_ms"] = times.front();
+    times.erase(times.begin());
     std::sort(times.begin(), times.end());
-    if (times.empty()) return;
     state.counters["median_ms"] = times[times.size() / 2];
     state.counters["p99_ms"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
     state.counters["worst_ms"] = times.back();

@@ -8,20 +8,35 @@
 
 void Fps::wait() {
     ++frameCounter;
-    int waitMs = 0;
-    if (!timestamps.empty()) {
-        auto target = static_cast<int>(static_cast<float>(timestamps.size()) * kFramePeriodMs);
-        int elapsed = platform::Clock::nowMs() - timestamps.front();
-        waitMs = target - elapsed;
-        if (waitMs < 0) waitMs = 0;
-    }
-    platform::Clock::sleepMs(waitMs);
+    platform::Clock::sleepMs(nextWaitMs(platform::Clock::nowMs()));
     timestamps.push_back(platform::Clock::nowMs());
     if (timestamps.size() > kWindowFrames) timestamps.pop_front();
     if (frameCounter == kMeasureEveryFrames) {
         updateAverage();
         frameCounter = 0;
     }
+}
+
+int Fps::nextWaitMs(std::int32_t now) {
+    if (!started) {
+        // The first frame has nothing to be paced against.
+        started = true;
+        anchorMs = now;
+        slotsSinceAnchor = 0;
+        return 0;
+    }
+    ++slotsSinceAnchor;
+    auto slotMs = [this](std::int64_t slot) {
+        return anchorMs + static_cast<std::int32_t>(static_cast<double>(slot) * 1000.0 / 60.0);
+    };
+    const std::int32_t due = slotMs(slotsSinceAnchor);
+    if (now - due > static_cast<std::int32_t>(kCatchUpLimitFrames * kFramePeriodMs)) {
+        // Too far behind to make up: this frame is on time from now on.
+        anchorMs = now;
+        slotsSinceAnchor = 0;
+        return 0;
+    }
+    return due > now ? due - now : 0;
 }
 
 void Fps::updateAverage() {

@@ -34,7 +34,7 @@ Looper::~Looper() {
 bool Looper::loop() {
     frame();
     waitForNextFrame();
-    return !(session && session->isOver());
+    return !isOver();
 }
 
 void Looper::frame() {

@@ -24,6 +24,7 @@ public:
     // the wait alone: for tools that time the frame apart.
     void frame();
     void waitForNextFrame() { fps.wait(); }
+    bool isOver() const { return session && session->isOver(); }  // the replay played is over
     void onSceneChanged(SceneId scene, const Parameter& parameter, bool stackClear) override;
     // Games from now on are shown to `session` (null: none), which must outlive the Looper.
     void setSession(ReplaySession* session);

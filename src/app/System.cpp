@@ -26,13 +26,15 @@ void System::main(ReplaySession* session) {
     }
 }
 
-// Each step runs only while the ones before succeeded. Presenting comes first: each frame is
-// shown at the start of the next pass, once the wait has paced it.
+// Each step runs only while the ones before succeeded. The frame is shown as soon as it is
+// drawn and the 60 Hz wait comes after it, so the keys are read as late as the schedule allows.
 bool System::pass(Looper& looper) {
-    return Window::present() == 0 &&          // the last frame, the on-screen log over it
-           Window::processMessages() == 0 &&  // close requests, keys, full screen, joypads
-           Window::clear() == 0 &&            // the back buffer to black
-           looper.loop();                     // input, update, draw, frame rate, 60 Hz wait
+    if (Window::processMessages() != 0) return false;  // close requests, keys, full screen, joypads
+    if (Window::clear() != 0) return false;            // the back buffer to black
+    looper.frame();                                    // input, update, draw, frame rate
+    if (Window::present() != 0) return false;          // this frame, the on-screen log over it
+    looper.waitForNextFrame();                         // the 60 Hz wait
+    return !looper.isOver();
 }
 
 int System::finalize() { return Window::shutdown(); }

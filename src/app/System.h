@@ -12,6 +12,7 @@ public:
     int finalize();
 
 private:
-    // One pass of the main loop: present, messages, clear, one frame. False ends the loop.
+    // One pass of the main loop: messages, clear, one frame, present, the 60 Hz wait. False
+    // ends the loop.
     static bool pass(Looper& looper);
 };

@@ -35,11 +35,12 @@ public:
     GameRun() { looper.emplace(); }
 
     void frame() {
-        platform::Window::present();
         platform::Window::processMessages();
         platform::Window::clear();
         if (beforeLoop) beforeLoop();
-        looper->loop();
+        looper->frame();
+        platform::Window::present();
+        looper->waitForNextFrame();
     }
     void tap(int key) {
         platform::KeyboardDevice::setHeadlessKey(key, true);

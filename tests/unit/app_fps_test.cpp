@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/Fps.h"
 #include "platform/system/Clock.h"
 
@@ -43,6 +45,29 @@ TEST_F(FpsTest, OverrunIsMadeUpByShorterSleeps) {
         ++framesToCatchUp;
     }
     EXPECT_LE(framesToCatchUp, 3);
+}
+
+// A hiccup (the machine or the process paused once) must not come back: once the frames
+// are back on time, none waits more than a period, for as long as the game runs.
+TEST_F(FpsTest, OneLateFrameIsForgotten) {
+    for (int lateMs : {50, 100, 300}) {
+        SCOPED_TRACE(lateMs);
+        Fps fps;
+        for (int i = 0; i < 200; ++i) frame(fps, 3);
+        frame(fps, lateMs);
+        // 10 s of frames: the gap from one frame's end to the next's stays within a period.
+        int longestGap = 0;
+        std::int32_t halfway = 0;
+        for (int i = 0; i < 600; ++i) {
+            const std::int32_t start = Clock::nowMs();
+            frame(fps, 3);
+            longestGap = std::max(longestGap, static_cast<int>(Clock::nowMs() - start));
+            if (i == 299) halfway = Clock::nowMs();
+        }
+        EXPECT_LE(longestGap, 17);
+        // And still paced, not spinning: the last 300 frames take 5 s.
+        EXPECT_NEAR(Clock::nowMs() - halfway, 5000, 17);
+    }
 }
 
 TEST_F(FpsTest, AverageAppearsAtFrame120AndChangesEverySixtyFrames) {

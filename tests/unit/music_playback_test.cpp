@@ -124,6 +124,41 @@ TEST(AudioMixerPosition, BlocksAskedForAllAtOnceAreQueuedNotHeard) {
     EXPECT_NEAR(device.mixer.position(1, device.at(2205)), 2205, 1);
 }
 
+// A device that tells which frame of the stream is heard (a sound server) is followed
+// exactly, whatever its clock does against the system's: here it takes its blocks 160 ppm
+// faster than the clock, and after 100 s the clock's estimate would be 16 ms off.
+TEST(AudioMixerPosition, FollowsTheFramesTheDeviceSaysAreHeard) {
+    DrivenDevice device(44100, 512);
+    constexpr std::int64_t kTrackFrames = 22050 * 60;  // a minute, at half the device's rate
+    device.mixer.add(1, rampTrack(22050, kTrackFrames));
+    for (int i = 0; i < 3; ++i) device.renderBlock();  // the stream ran before the play
+    const std::int64_t first = device.mixer.renderedFrames();
+    EXPECT_EQ(first, 3 * 512);
+    device.mixer.play(1, device.at(device.rendered));
+    constexpr double kFast = 1.0 - 160e-6;
+    const int blocks = 100 * 44100 / 512;
+    for (int i = 0; i < blocks; ++i) {
+        device.mixer.render(device.block.data(), 512, device.at(device.rendered * kFast));
+        device.rendered += 512;
+    }
+    const auto now = device.at(device.rendered * kFast);
+    const std::int64_t latency = 2048;  // still in the server's and the device's buffers
+    device.mixer.deviceHeard(device.rendered - latency);
+    EXPECT_EQ(device.mixer.position(1, now),
+              (device.rendered - latency - first) / 2 % kTrackFrames);
+    // Never before the sound's first frame, nor past what was handed.
+    device.mixer.deviceHeard(first - 100);
+    EXPECT_EQ(device.mixer.position(1, now), 0);
+    device.mixer.deviceHeard(device.rendered + 5000);
+    EXPECT_EQ(device.mixer.position(1, now), (device.rendered - first) / 2 % kTrackFrames);
+    // Stopped, it keeps the heard frame of the stop.
+    device.mixer.deviceHeard(device.rendered - latency);
+    device.mixer.stop(1, now);
+    device.mixer.deviceHeard(device.rendered + 44100);
+    EXPECT_EQ(device.mixer.position(1, now),
+              (device.rendered - latency - first) / 2 % kTrackFrames);
+}
+
 TEST(AudioMixerPosition, WithoutADeviceFollowsTheClockFromPlay) {
     AudioMixer mixer(44100, true);
     mixer.add(1, rampTrack(22050, 22050));

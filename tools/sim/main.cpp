@@ -125,10 +125,9 @@ public:
         return true;
     }
 
-    // The last frame's present, and the frame times.
+    // The frame times.
     void finish() {
         if (!options.timing || framesRun == 0) return;
-        endFrame();
         std::printf("frame times of %s: %s\n", Window::describeRenderer().c_str(),
                     times.summary().c_str());
         if (flyIns.empty()) {
@@ -193,31 +192,22 @@ private:
         std::fputs(run.bands.report().c_str(), stdout);
     }
 
-    // The main loop's pass, as in the game: present (the previous frame), messages, clear,
-    // the frame, the 60 Hz wait. A frame's time leaves out only the wait.
+    // The main loop's pass, as in the game: messages, clear, the frame, its present, the
+    // 60 Hz wait. A frame's time leaves out only the wait.
     bool pass() {
-        const auto presentStart = SteadyClock::now();
-        if (Window::present() != 0) return false;
-        if (framesRun > 0) endFrame(presentStart);
         if (Window::processMessages() != 0) return false;
         const auto workStart = SteadyClock::now();
         if (Window::clear() != 0) return false;
         looper->frame();
-        workMs = msSince(workStart);
+        if (Window::present() != 0) return false;
+        if (options.timing) {
+            FloorFrame::finish();  // until the pixels are done
+            times.add(msSince(workStart));
+        }
         looper->waitForNextFrame();
         Sound::advanceFrame();
         ++framesRun;
         return true;
-    }
-    // A frame's time: its clear, update and draw, and its present until the pixels are done.
-    void endFrame(std::optional<SteadyClock::time_point> presentStart = std::nullopt) {
-        if (!options.timing) return;
-        if (!presentStart) {
-            presentStart = SteadyClock::now();
-            Window::present();
-        }
-        FloorFrame::finish();
-        times.add(workMs + msSince(*presentStart));
     }
 
     const SimOptions& options;
@@ -226,7 +216,6 @@ private:
     std::optional<StageShots> shots;
     VideoExport* video = nullptr;
     FrameTimes times;
-    double workMs = 0.0;
     int framesRun = 0;
     int pickedAt = 0;
     std::vector<std::pair<int, int>> flyIns;  // frames from each pick to its first fight

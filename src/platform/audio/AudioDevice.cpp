@@ -1,10 +1,14 @@
 #include "platform/audio/AudioDevice.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/audio/AlsaErrorsMuted.h"
+#include "platform/audio/PulseOutput.h"
 #include "platform/system/ProgramName.h"
 
 namespace platform {
@@ -22,23 +26,53 @@ constexpr int kDrivenRate = 60;
 constexpr auto kDrivenStep = std::chrono::nanoseconds(16'666'667);
 
 AudioDevice* opened = nullptr;
+
+// PipeWire's socket: the one named, or the default in the user's runtime folder.
+bool pipeWireRuns() {
+    const char* remote = std::getenv("PIPEWIRE_REMOTE");
+    std::string socket = remote && *remote ? remote : "pipewire-0";
+    if (socket.front() != '/') {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        if (!runtime || !*runtime) return false;
+        socket = std::string(runtime) + "/" + socket;
+    }
+    struct stat info {};
+    return stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+}
+
+bool hasSdlDriver(const char* name) {
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+        if (std::string(SDL_GetAudioDriver(i)) == name) return true;
+    return false;
+}
+
 bool drivenRequested = false;
 
 }  // namespace
 
+// Whoever fills the device from another thread is kept out while the game reads or changes
+// the mixer.
 class AudioDevice::Lock {
 public:
-    explicit Lock(std::uint32_t device) : device_(device) {
-        if (device_) SDL_LockAudioDevice(device_);
+    explicit Lock(const AudioDevice& device)
+        : device_(device.device_), pulse_(device.pulse_.get()) {
+        if (pulse_)
+            pulse_->lock();
+        else if (device_)
+            SDL_LockAudioDevice(device_);
     }
     ~Lock() {
-        if (device_) SDL_UnlockAudioDevice(device_);
+        if (pulse_)
+            pulse_->unlock();
+        else if (device_)
+            SDL_UnlockAudioDevice(device_);
     }
     Lock(const Lock&) = delete;
     Lock& operator=(const Lock&) = delete;
 
 private:
     std::uint32_t device_;
+    PulseOutput* pulse_;
 };
 
 AudioDevice& AudioDevice::instance() {
@@ -68,14 +102,45 @@ AudioDevice::AudioDevice() {
 
 AudioDevice::~AudioDevice() {
     opened = nullptr;
+    pulse_.reset();  // joins the server's thread before the mixer goes
     if (device_) {
         SDL_CloseAudioDevice(device_);  // joins the callback thread before the mixer goes
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
 
+// A PulseAudio server (or PipeWire's PulseAudio layer) through libpulse, which tells the
+// sound's latency; else SDL's drivers, PipeWire's own first where it runs without that layer.
+// A driver the player names in SDL_AUDIODRIVER is taken as it is.
 bool AudioDevice::open() {
     const AlsaErrorsMuted quiet;  // the drivers SDL tries on the way say nothing themselves
+    const char* named = std::getenv("SDL_AUDIODRIVER");
+    const std::string driver = named ? named : "";
+    if ((driver.empty() || driver == "pulseaudio") && openPulse()) return true;
+    if (driver.empty() && pipeWireRuns() && hasSdlDriver("pipewire")) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire");
+        // SDL's PipeWire driver waits for ever to open a stream where there is no sink at all.
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+            const bool played = SDL_GetNumAudioDevices(0) > 0 && openSdl();
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);  // the probe's own; an open device keeps its own
+            if (played) return true;
+        }
+        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    }
+    return openSdl();
+}
+
+bool AudioDevice::openPulse() {
+    auto mixer = std::make_unique<AudioMixer>(kWantedRate, false);
+    pulse_ = PulseOutput::open(*mixer, kWantedRate);
+    if (!pulse_) return false;
+    rate_ = kWantedRate;
+    bufferFrames_ = pulse_->requestFrames();
+    mixer_ = std::move(mixer);
+    return true;
+}
+
+bool AudioDevice::openSdl() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "%s: no audio output (%s); music plays silently\n", ProgramName::get(),
                      SDL_GetError());
@@ -121,44 +186,50 @@ void AudioDevice::advanceFrame() {
 }
 
 int AudioDevice::add(std::shared_ptr<const DecodedTrack> track) {
-    Lock lock(device_);
+    Lock lock(*this);
     int id = nextId_++;
     mixer_->add(id, std::move(track));
     return id;
 }
 
 bool AudioDevice::attach(int id, std::shared_ptr<const DecodedTrack> track) {
-    Lock lock(device_);
+    Lock lock(*this);
     return mixer_->attach(id, std::move(track));
 }
 
 bool AudioDevice::remove(int id) {
     std::shared_ptr<const DecodedTrack> track;
     {
-        Lock lock(device_);
+        Lock lock(*this);
         track = mixer_->remove(id);
     }
     return track != nullptr;  // the samples, if last held here, are freed outside the lock
 }
 
 bool AudioDevice::play(int id, std::int64_t from) {
-    Lock lock(device_);
+    Lock lock(*this);
     return mixer_->play(id, now(), from);
 }
 
 bool AudioDevice::stop(int id) {
-    Lock lock(device_);
+    Lock lock(*this);
+    heardNow();
     return mixer_->stop(id, now());
 }
 
 int AudioDevice::soundCount() {
-    Lock lock(device_);
+    Lock lock(*this);
     return mixer_->voiceCount();
 }
 
 std::int64_t AudioDevice::position(int id) {
-    Lock lock(device_);
+    Lock lock(*this);
+    heardNow();
     return mixer_->position(id, now());
+}
+
+void AudioDevice::heardNow() {
+    if (pulse_) pulse_->heardFrame();
 }
 
 }  // namespace platform

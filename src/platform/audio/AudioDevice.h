@@ -8,6 +8,8 @@
 
 namespace platform {
 
+class PulseOutput;
+
 // The one SDL audio output, opened on first use, that plays the mixer's sounds. Without a
 // usable device the sounds still "play": their positions follow a monotonic clock.
 class AudioDevice {
@@ -19,7 +21,7 @@ public:
     static bool driveByFrames();
     void advanceFrame();  // exactly 1/60 s, driven mode only
 
-    bool hasDevice() const { return device_ != 0; }
+    bool hasDevice() const { return device_ != 0 || pulse_ != nullptr; }
     int rate() const { return rate_; }
     int bufferFrames() const { return bufferFrames_; }  // what SDL hands per callback
 
@@ -39,6 +41,9 @@ private:
     AudioDevice();
     ~AudioDevice();
     bool open();
+    bool openPulse();
+    bool openSdl();
+    void heardNow();  // under the lock: what the device tells of the sound heard
     static void fill(void* self, std::uint8_t* stream, int length);
     AudioMixer::TimePoint now() const;
 
@@ -50,6 +55,7 @@ private:
     bool driven_ = false;
     AudioMixer::TimePoint drivenNow_{};
     std::unique_ptr<AudioMixer> mixer_;
+    std::unique_ptr<PulseOutput> pulse_;  // instead of SDL where a PulseAudio server answers
 };
 
 }  // namespace platform

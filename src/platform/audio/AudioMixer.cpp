@@ -73,6 +73,8 @@ std::int64_t AudioMixer::heardFrames(const Voice& voice, TimePoint now) const {
     if (!voice.playing) return voice.stoppedAt;
     if (silent_) return framesIn(now - voice.startedAt, deviceRate_);
     if (voice.handedFrames == 0) return 0;
+    if (deviceHeard_)
+        return std::clamp<std::int64_t>(*deviceHeard_ - voice.firstFrame, 0, voice.handedFrames);
     // The block handed last is what the device plays now; it drains at the device's rate.
     std::int64_t unheard =
         std::max<std::int64_t>(0, lastRenderFrames_ - framesIn(now - lastRenderAt_, deviceRate_));
@@ -92,7 +94,10 @@ std::int64_t AudioMixer::position(int id, TimePoint now) const {
 }
 
 void AudioMixer::mixVoice(Voice& voice, float* stereo, int frames, TimePoint now) const {
-    if (voice.handedFrames == 0) voice.firstHandedAt = now;
+    if (voice.handedFrames == 0) {
+        voice.firstHandedAt = now;
+        voice.firstFrame = renderedFrames_;
+    }
     const DecodedTrack& track = *voice.track;
     const std::int64_t trackFrames = track.frames();
     const int channels = track.channels;
@@ -121,6 +126,7 @@ void AudioMixer::render(float* stereo, int frames, TimePoint now) {
     for (int i = 0; i < 2 * frames; ++i) stereo[i] = std::clamp(stereo[i], -1.0f, 1.0f);
     lastRenderAt_ = now;
     lastRenderFrames_ = frames;
+    renderedFrames_ += frames;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/audio/DecodedTrack.h"
@@ -35,6 +36,11 @@ public:
     // Fills `frames` stereo frames (left, right) with the playing sounds, handed to the
     // device at `now`. Until the next call, these frames are the ones not yet heard.
     void render(float* stereo, int frames, TimePoint now);
+    // Frames rendered since the mixer began: the index of the next frame of the stream.
+    std::int64_t renderedFrames() const { return renderedFrames_; }
+    // How far into that stream the listener is, when the device can tell (its own clock,
+    // its latency included); without it, positions are estimated from the clock.
+    void deviceHeard(std::optional<std::int64_t> streamFrame) { deviceHeard_ = streamFrame; }
 
     int deviceRate() const { return deviceRate_; }
     int voiceCount() const { return static_cast<int>(voices_.size()); }
@@ -49,6 +55,7 @@ private:
         std::int64_t fromFrame = 0;     // the track frame play began at
         TimePoint startedAt{};          // when play was asked for
         TimePoint firstHandedAt{};      // when its first frames went to the device
+        std::int64_t firstFrame = 0;    // the stream's frame that carried its first
     };
 
     Voice* find(int id);
@@ -61,6 +68,8 @@ private:
     std::vector<Voice> voices_;
     TimePoint lastRenderAt_{};
     int lastRenderFrames_ = 0;
+    std::int64_t renderedFrames_ = 0;
+    std::optional<std::int64_t> deviceHeard_;
 };
 
 }  // namespace platform
