@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "app/Fps.h"
 #include "app/ScreenSize.h"
 #include "platform/video/Window.h"
 
@@ -13,6 +14,6 @@ inline bool ensureBenchWindow() {
     if (Window::isInitialized()) return true;
     Window::setHeadless(std::getenv("DISPLAY") == nullptr);
     Window::setResizable(true, true);
-    Window::setScreenMode(kScreenWidth, kScreenHeight, 32, 60);
+    Window::setScreenMode(kScreenWidth, kScreenHeight, 32, Fps::kFramesPerSecond);
     return Window::initialize() == 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "BulletMix.h"
+#include "app/Fps.h"
 #include "app/GameScene.h"
 #include "app/IOnSceneChangedListener.h"
 #include "game/Boss.h"
@@ -35,8 +36,8 @@ public:
     // One frame's update and draw, a 60th of a second after the last.
     void frame() {
         ++frames_;
-        platform::Clock::advance(
-            static_cast<std::int32_t>(frames_ * 1000 / 60 - (frames_ - 1) * 1000 / 60));
+        platform::Clock::advance(static_cast<std::int32_t>(
+            frames_ * 1000 / Fps::kFramesPerSecond - (frames_ - 1) * 1000 / Fps::kFramesPerSecond));
         topUpWithPatternMix(shot(), count_, made_);
         scene.update();
         dropBulletsBeyond(shot(), count_);

@@ -15,6 +15,7 @@
 #include "game/Shot.h"
 #include "music/MusicManager.h"
 #include "platform/video/Window.h"
+#include "platform/video/measure/DrawingSwitches.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ void BM_FightCpuPerBullet(benchmark::State& state) {
     for (int i = 0; i < 1000 && enemies.getBoss()->getState() != Boss::Fighting; ++i)
         enemies.update();
     int made = 0;
-    Window::setNullDrawing(true);
+    platform::DrawingSwitches::setNullDrawing(true);
     double cpu = 0.0;
     for (auto _ : state) {
         const double start = cpuSeconds();
@@ -148,7 +149,7 @@ void BM_FightCpuPerBullet(benchmark::State& state) {
         Window::present();
         cpu += cpuSeconds() - start;
     }
-    Window::setNullDrawing(false);
+    platform::DrawingSwitches::setNullDrawing(false);
     state.counters["ns_per_bullet"] = cpu / static_cast<double>(state.iterations()) / count * 1e9;
     state.counters["bullets"] = static_cast<double>(bullets.getEnemyShot()->getBullets().size());
 }

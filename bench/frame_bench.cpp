@@ -10,6 +10,7 @@
 #include "BenchWindow.h"
 #include "FightScene.h"
 #include "app/Fps.h"
+#include "app/FramePass.h"
 #include "app/GameScene.h"
 #include "app/IOnSceneChangedListener.h"
 #include "app/TitleScene.h"
@@ -22,9 +23,11 @@
 #include "platform/text/Text.h"
 #include "platform/video/Graphics.h"
 #include "platform/video/Window.h"
+#include "platform/video/measure/DrawingSwitches.h"
 #include "platform/video/measure/FloorFrame.h"
 #include "resource/Image.h"
 
+using platform::DrawingSwitches;
 using platform::FloorFrame;
 using platform::Window;
 
@@ -38,13 +41,8 @@ double secondsOf(clockid_t clock) {
 double cpuSeconds() { return secondsOf(CLOCK_PROCESS_CPUTIME_ID); }
 double wallSeconds() { return secondsOf(CLOCK_MONOTONIC); }
 
-// One pass of the game's main loop around `draw`, as System::main runs it.
-void gameFrame(const std::function<void()>& draw) {
-    Window::present();
-    Window::processMessages();
-    Window::clear();
-    draw();
-}
+// One pass of the game's main loop around `draw`, without the 60 Hz wait.
+void gameFrame(const std::function<void()>& draw) { FramePass::around(draw); }
 
 // The game's frame and a bare SDL frame, alternated so that both see the same
 // machine; each is timed until its pixels are done. Reports the CPU milliseconds of
@@ -60,12 +58,12 @@ void runAgainstFloor(benchmark::State& state, const std::function<void()>& draw,
         const double start = cpuSeconds();
         const double wallStart = wallSeconds();
         gameFrame(draw);
-        benchmark::DoNotOptimize(FloorFrame::finish());
+        benchmark::DoNotOptimize(DrawingSwitches::finish());
         wall += wallSeconds() - wallStart;
         const double middle = cpuSeconds();
         const double wallMiddle = wallSeconds();
         drawFloor();
-        benchmark::DoNotOptimize(FloorFrame::finish());
+        benchmark::DoNotOptimize(DrawingSwitches::finish());
         bareWall += wallSeconds() - wallMiddle;
         game += middle - start;
         bare += cpuSeconds() - middle;
@@ -181,7 +179,9 @@ void runFightFrames(benchmark::State& state, bool wholePictures = false) {
     fight.scene.draw();
     floor.stopCapture(wholePictures);
     std::int64_t floorFrames = 0;
-    auto moviePicture = [](std::int64_t frame) { return frame * 1000 / 60 * 24 / 1000; };
+    auto moviePicture = [](std::int64_t frame) {
+        return frame * 1000 / Fps::kFramesPerSecond * 24 / 1000;
+    };
     runAgainstFloor(
         state, [&] { fight.frame(); },
         [&] {
@@ -206,9 +206,9 @@ BENCHMARK(BM_FightFrame)
 // The same with every turned picture drawn whole, transparent border included: what
 // leaving the border out saves. The floor replays these whole pictures too.
 void BM_FightFrameWholePictures(benchmark::State& state) {
-    Window::setDrawingWholePictures(true);
+    DrawingSwitches::setDrawingWholePictures(true);
     runFightFrames(state, true);
-    Window::setDrawingWholePictures(false);
+    DrawingSwitches::setDrawingWholePictures(false);
 }
 BENCHMARK(BM_FightFrameWholePictures)->Arg(1500)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Fps.h"
 #include "music/SoundWave.h"
 #include "platform/audio/FftMagnitudes.h"
 #include "platform/audio/SoftSound.h"
@@ -116,7 +117,7 @@ void BM_AnalysisFrame(benchmark::State& state) {
     auto analyse = [&] {
         SoundWave::analyze(track, position);
         benchmark::DoNotOptimize(SoundWave::getRiseCount(kSize - 1));
-        position = (position + kRate / 60) % (frames - kSize);
+        position = (position + kRate / Fps::kFramesPerSecond) % (frames - kSize);
     };
     for (auto _ : state) analyse();
 

@@ -15,13 +15,15 @@
 
 #include "BenchWindow.h"
 #include "FightScene.h"
+#include "app/Fps.h"
+#include "app/FramePass.h"
 #include "app/ScreenSize.h"
 #include "platform/video/Window.h"
 #include "platform/video/movie/VideoFile.h"
 
 namespace {
 
-constexpr int kFramesPerSecond = 60;
+constexpr int kFramesPerSecond = Fps::kFramesPerSecond;
 constexpr int kSampleRate = 44100;
 
 double processCpuSeconds() {
@@ -41,16 +43,16 @@ int coresToRunOn() {
 void videoSecond(FightScene& fight, std::vector<std::uint32_t>& picture,
                  const std::vector<std::int16_t>& sound, platform::VideoFile* file) {
     using platform::Window;
-    for (int i = 0; i < kFramesPerSecond; ++i) {
-        Window::clear();
-        fight.frame();
+    // As the simulator records a video: the game's pass, the picture read once it is shown.
+    const auto keep = [&] {
         Window::readPixels(picture);
         if (file) {
             file->addPicture(picture.data(), kScreenWidth, kScreenHeight);
             file->addSound(sound.data(), kSampleRate / kFramesPerSecond);
         }
-        Window::present();
-    }
+    };
+    for (int i = 0; i < kFramesPerSecond; ++i)
+        FramePass::around([&fight] { fight.frame(); }, {{}, keep});
 }
 
 void BM_ReplayVideoSecond(benchmark::State& state) {

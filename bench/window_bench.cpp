@@ -7,8 +7,11 @@
 
 #include "BenchWindow.h"
 #include "FightScene.h"
+#include "app/Fps.h"
+#include "app/FramePass.h"
 #include "platform/video/Window.h"
 #include "platform/video/measure/DrawingStats.h"
+#include "platform/video/measure/DrawingSwitches.h"
 #include "platform/video/measure/FloorFrame.h"
 #include "resource/Image.h"
 
@@ -34,11 +37,8 @@ void BM_FightFrameInWindow(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        Window::processMessages();
-        Window::clear();
-        fight.frame();
-        Window::present();
-        benchmark::DoNotOptimize(platform::FloorFrame::finish());
+        FramePass::around([&fight] { fight.frame(); });
+        benchmark::DoNotOptimize(platform::DrawingSwitches::finish());
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
     if (times.size() < 2) return;
@@ -52,7 +52,7 @@ void BM_FightFrameInWindow(benchmark::State& state) {
     state.counters["turned_copies_mb"] =
         static_cast<double>(platform::DrawingStats::turnedCopyBytes()) / (1 << 20);
     state.counters["over_16_7ms"] = static_cast<double>(
-        times.end() - std::upper_bound(times.begin(), times.end(), 1000.0 / 60.0));
+        times.end() - std::upper_bound(times.begin(), times.end(), Fps::kFramePeriodMs));
 }
 BENCHMARK(BM_FightFrameInWindow)
     ->Arg(5000)

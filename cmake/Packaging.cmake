@@ -6,19 +6,19 @@ install(FILES desktop/io.github.kestrava.Kestrava.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # Debian's documents: the change log compressed without a time stamp, and the copyright.
-set(KESTRAVA_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+set(KESTRAVA_CHANGELOG ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS packaging/changelog)
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
-execute_process(COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/packaging/changelog
+file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
+execute_process(COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/packaging/changelog
                 OUTPUT_FILE ${KESTRAVA_CHANGELOG} COMMAND_ERROR_IS_FATAL ANY)
 install(FILES ${KESTRAVA_CHANGELOG} packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The manual pages, with this version in their footer, compressed as man reads them.
 foreach(page kestrava.6 kestrava-analyze.6 kestrava-sim.6)
-  configure_file(man/${page} ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
-  execute_process(COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/man/${page}
-                  OUTPUT_FILE ${CMAKE_BINARY_DIR}/man/${page}.gz COMMAND_ERROR_IS_FATAL ANY)
-  install(FILES ${CMAKE_BINARY_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  configure_file(man/${page} ${PROJECT_BINARY_DIR}/man/${page} @ONLY)
+  execute_process(COMMAND gzip -9nc ${PROJECT_BINARY_DIR}/man/${page}
+                  OUTPUT_FILE ${PROJECT_BINARY_DIR}/man/${page}.gz COMMAND_ERROR_IS_FATAL ANY)
+  install(FILES ${PROJECT_BINARY_DIR}/man/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 endforeach()
 
 set(CPACK_GENERATOR DEB)

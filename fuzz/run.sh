@@ -17,8 +17,7 @@ if ! command -v clang++ >/dev/null || ! compgen -G "/usr/lib/llvm-*/lib/clang/*/
   echo "fuzz/run.sh needs clang and libFuzzer: apt-get install clang libclang-rt-14-dev" >&2
   exit 1
 fi
-CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVA_FUZZ=ON \
-  -DKESTRAVA_TESTS=OFF -DKESTRAVA_BENCHMARKS=OFF >/dev/null
+(cd "$root" && cmake --preset fuzz >/dev/null)
 cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
 
 export SDL_AUDIODRIVER=dummy

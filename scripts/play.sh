@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DKESTRAVA_TESTS=OFF -DKESTRAVA_BENCHMARKS=OFF >/dev/null
+(cd "$root" && cmake --preset play >/dev/null)
 cmake --build "$root/build" --target kestrava -j"$(nproc)"
 cd "$root"
 exec "$root/build/kestrava"

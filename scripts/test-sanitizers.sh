@@ -7,8 +7,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-asan"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVA_SANITIZE=ON -DKESTRAVA_WERROR=ON \
-  -DKESTRAVA_BENCHMARKS=OFF >/dev/null
+(cd "$root" && cmake --preset asan >/dev/null)
 # Everything, so every test program CTest lists is there (the tools and the game cost little more).
 cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"

@@ -5,7 +5,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh" --test
 bash "$root/scripts/check-format.sh"
-cmake -S "$root" -B "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRAVA_WERROR=ON >/dev/null
+# The build folders and their options are the presets in CMakePresets.json.
+(cd "$root" && cmake --preset test >/dev/null)
 cmake --build "$root/build-test" -j"$(nproc)"
 listing="$(mktemp)"
 bash "$root/scripts/leftover-check.sh" list "$listing"

@@ -12,7 +12,8 @@ public:
     float getAverage() const { return average; }
     static std::string text(float framesPerSecond);  // "60.0fps"
 
-    static constexpr float kFramePeriodMs = 1000.0f / 60.0f;
+    static constexpr int kFramesPerSecond = 60;
+    static constexpr float kFramePeriodMs = 1000.0f / kFramesPerSecond;
     static constexpr std::size_t kWindowFrames = 120;
     static constexpr int kMeasureEveryFrames = 60;
     // A frame later than this behind its slot starts the schedule afresh instead of being

@@ -31,12 +31,6 @@ Looper::~Looper() {
     while (!sceneStack.empty()) sceneStack.pop();
 }
 
-bool Looper::loop() {
-    frame();
-    waitForNextFrame();
-    return !isOver();
-}
-
 void Looper::frame() {
     for (int done = 0; session ? session->wantsUpdate(done) : done == 0; ++done) {
         readInput();

@@ -17,11 +17,8 @@ public:
     // The files construction loads, in its order: they can be read before the window opens.
     static std::vector<std::string> startupFiles();
     ~Looper() override;
-    // One frame: frame(), then the 60 Hz wait. False once the replay session is over.
-    bool loop();
-    // The frame without its wait (readInput and updateScene, as often as a replay session
-    // asks, drawScene, the frame rate), and
-    // the wait alone: for tools that time the frame apart.
+    // One frame (readInput and updateScene, as often as a replay session asks, drawScene, the
+    // frame rate), and the 60 Hz wait: the steps FramePass runs around the window's.
     void frame();
     void waitForNextFrame() { fps.wait(); }
     bool isOver() const { return session && session->isOver(); }  // the replay played is over

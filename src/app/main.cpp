@@ -14,6 +14,7 @@
 #include "app/replay/ReplayViewer.h"
 #include "music/Music.h"
 #include "music/TrackRecords.h"
+#include "platform/system/Diagnostics.h"
 #include "platform/system/StartupPreload.h"
 #include "resource/GameFolders.h"
 
@@ -41,8 +42,10 @@ int replay(System& system, PlayableReplay playable, const std::string& file) {
     ReplayPlayer player(std::move(playable.replay), kReplayResultFrames);
     ReplayViewer viewer(player);
     system.main(&viewer);
-    std::fprintf(player.matches() ? stdout : stderr, "kestrava: replay \"%s\": %s\n", file.c_str(),
-                 player.verdict().c_str());
+    if (player.matches())
+        std::printf("kestrava: replay \"%s\": %s\n", file.c_str(), player.verdict().c_str());
+    else
+        platform::Diagnostics::say("replay \"%s\": %s", file.c_str(), player.verdict().c_str());
     return player.matches() ? 0 : 1;
 }
 
@@ -52,7 +55,8 @@ int main(int argc, char** argv) {
     std::string error;
     const std::optional<GameOptions> options = GameOptions::parse(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "kestrava: %s\n%s", error.c_str(), GameOptions::usage());
+        platform::Diagnostics::say("%s", error.c_str());
+        platform::Diagnostics::usage(GameOptions::usage());
         return 2;
     }
     if (options->help) {
@@ -72,13 +76,13 @@ int main(int argc, char** argv) {
     if (!replayFile.empty()) {
         playable = PlayableReplay::open(replayFile, GameFolders::playList(), error);
         if (!playable) {
-            std::fprintf(stderr, "kestrava: %s\n",
-                         PlayableReplay::refusal(options->replay, error).c_str());
+            platform::Diagnostics::say("%s",
+                                       PlayableReplay::refusal(options->replay, error).c_str());
             return 1;
         }
         if (!playable->notice.empty())
-            std::fprintf(stderr, "kestrava: replay \"%s\": %s\n", options->replay.c_str(),
-                         playable->notice.c_str());
+            platform::Diagnostics::say("replay \"%s\": %s", options->replay.c_str(),
+                                       playable->notice.c_str());
     }
     // Read while the window opens.
     platform::StartupPreload::begin(Looper::startupFiles());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/Error.h"
 #include "music/Music.h"
 #include "platform/audio/SoftSound.h"
 #include "platform/audio/Sound.h"
@@ -27,17 +28,28 @@ void SoundWave::setPositionTap(std::function<std::int64_t(std::int64_t)> tap) {
     positionTap = std::move(tap);
 }
 
-void SoundWave::copyState(float* spectrumOut, float* previousOut, std::int32_t* riseOut) {
-    std::copy(std::begin(spectrum), std::end(spectrum), spectrumOut);
-    std::copy(std::begin(previousSpectrum), std::end(previousSpectrum), previousOut);
-    std::copy(std::begin(riseCount), std::end(riseCount), riseOut);
+namespace {
+void checkSizes(std::size_t a, std::size_t b, std::size_t c, const char* function, int line) {
+    constexpr auto size = static_cast<std::size_t>(SoundWave::SPECTRUM_SIZE);
+    if (a != size || b != size || c != size)
+        Error::finish("the analysis's state is not SPECTRUM_SIZE entries", function, line);
+}
+}  // namespace
+
+void SoundWave::copyState(std::span<float> spectrumOut, std::span<float> previousOut,
+                          std::span<std::int32_t> riseOut) {
+    checkSizes(spectrumOut.size(), previousOut.size(), riseOut.size(), __func__, __LINE__);
+    std::copy(std::begin(spectrum), std::end(spectrum), spectrumOut.begin());
+    std::copy(std::begin(previousSpectrum), std::end(previousSpectrum), previousOut.begin());
+    std::copy(std::begin(riseCount), std::end(riseCount), riseOut.begin());
 }
 
-void SoundWave::setState(const float* spectrumIn, const float* previousIn,
-                         const std::int32_t* riseIn) {
-    std::copy(spectrumIn, spectrumIn + SPECTRUM_SIZE, spectrum);
-    std::copy(previousIn, previousIn + SPECTRUM_SIZE, previousSpectrum);
-    std::copy(riseIn, riseIn + SPECTRUM_SIZE, riseCount);
+void SoundWave::setState(std::span<const float> spectrumIn, std::span<const float> previousIn,
+                         std::span<const std::int32_t> riseIn) {
+    checkSizes(spectrumIn.size(), previousIn.size(), riseIn.size(), __func__, __LINE__);
+    std::copy(spectrumIn.begin(), spectrumIn.end(), spectrum);
+    std::copy(previousIn.begin(), previousIn.end(), previousSpectrum);
+    std::copy(riseIn.begin(), riseIn.end(), riseCount);
 }
 
 void SoundWave::draw() {}

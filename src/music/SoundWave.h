@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 
 #include "game/Task.h"
 
@@ -29,7 +30,9 @@ public:
     // replay hands back the one it recorded.
     static void setPositionTap(std::function<std::int64_t(std::int64_t)> tap);
     // The three arrays of SPECTRUM_SIZE entries each, to carry them over to another run.
-    static void copyState(float* spectrum, float* previousSpectrum, std::int32_t* riseCount);
-    static void setState(const float* spectrum, const float* previousSpectrum,
-                         const std::int32_t* riseCount);
+    // A span of another size is a broken invariant: Error::finish.
+    static void copyState(std::span<float> spectrum, std::span<float> previousSpectrum,
+                          std::span<std::int32_t> riseCount);
+    static void setState(std::span<const float> spectrum, std::span<const float> previousSpectrum,
+                         std::span<const std::int32_t> riseCount);
 };

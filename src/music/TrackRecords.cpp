@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "platform/system/AtomicFile.h"
+#include "platform/system/Diagnostics.h"
 #include "platform/system/FileLock.h"
-#include "platform/system/ProgramName.h"
 #include "platform/system/RegularFile.h"
 
 namespace fs = std::filesystem;
@@ -131,8 +131,8 @@ std::optional<TrackRecords::Table> TrackRecords::readNow() {
             : contents.status == Status::TooLarge
                 ? "is too large to be one (" + std::to_string(contents.size) + " bytes)"
                 : "cannot be read (" + contents.error + ")";
-        std::fprintf(stderr, "%s: the records file %s %s; no records are kept this time\n",
-                     platform::ProgramName::get(), path.c_str(), why.c_str());
+        platform::Diagnostics::say("the records file %s %s; no records are kept this time",
+                                   path.c_str(), why.c_str());
         path.clear();
         return std::nullopt;
     }
@@ -160,19 +160,17 @@ bool TrackRecords::setAside(const std::string& text, const std::vector<BadLine>&
         aside = stem + (copy > 1 ? " (" + std::to_string(copy) + ")" : "") + ".txt";
         if (platform::AtomicFile::create(aside, text, why, taken) &&
             platform::AtomicFile::write(path, format(good), why)) {
-            std::fprintf(stderr,
-                         "%s: the records file %s has %s; it is kept as it was in %s, and its "
-                         "other %zu records still count\n",
-                         platform::ProgramName::get(), path.c_str(), lines.c_str(), aside.c_str(),
-                         good.size());
+            platform::Diagnostics::say(
+                "the records file %s has %s; it is kept as it was in %s, and its other %zu records "
+                "still count",
+                path.c_str(), lines.c_str(), aside.c_str(), good.size());
             return true;
         }
     }
-    std::fprintf(stderr,
-                 "%s: the records file %s has %s and cannot be set aside (%s); its other %zu "
-                 "records count, but none are written this time\n",
-                 platform::ProgramName::get(), path.c_str(), lines.c_str(), why.c_str(),
-                 good.size());
+    platform::Diagnostics::say(
+        "the records file %s has %s and cannot be set aside (%s); its other %zu records count, but "
+        "none are written this time",
+        path.c_str(), lines.c_str(), why.c_str(), good.size());
     return false;
 }
 
@@ -251,8 +249,8 @@ void TrackRecords::save() const {
     if (path.empty()) return;
     std::string why;
     if (!platform::AtomicFile::write(path, format(table), why))
-        std::fprintf(stderr, "%s: cannot write the records file %s: %s\n",
-                     platform::ProgramName::get(), path.c_str(), why.c_str());
+        platform::Diagnostics::say("cannot write the records file %s: %s", path.c_str(),
+                                   why.c_str());
 }
 
 std::string TrackRecords::label(const Record& record) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "music/SoundWave.h"
+
 class Bullet;
 class EnemyManager;
 class MusicManager;
@@ -12,7 +14,7 @@ class Shot;
 class Pattern {
 public:
     static constexpr int BAND_COUNT = 5;
-    static constexpr int BAND_SIZE = 3276;
+    static constexpr int BAND_SIZE = SoundWave::SPECTRUM_SIZE / BAND_COUNT;
     // One base per band; the trigger value is the base minus the group's level.
     static constexpr int BAND_RISE_BASE[BAND_COUNT] = {15, 15, 15, 15, 15};
     static constexpr int ROUTINE_COUNT = 10;

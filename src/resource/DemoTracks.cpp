@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/system/AtomicFile.h"
+#include "platform/system/Diagnostics.h"
 #include "platform/system/RegularFile.h"
 
 namespace fs = std::filesystem;
@@ -52,8 +53,8 @@ bool copyDemoTracks(const fs::path& folder, const fs::path& demoTracks, bool add
             done = platform::AtomicFile::write(copy.string(), demo.bytes, why);
         }
         if (!done) {
-            std::fprintf(stderr, "kestrava: cannot copy the demo track %s into %s: %s\n",
-                         it->path().filename().c_str(), folder.c_str(), why.c_str());
+            platform::Diagnostics::say("cannot copy the demo track %s into %s: %s",
+                                       it->path().filename().c_str(), folder.c_str(), why.c_str());
             whole = false;
         }
     }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/system/Diagnostics.h"
 #include "resource/DemoTracks.h"
 
 namespace fs = std::filesystem;
@@ -36,12 +37,12 @@ std::string musicFolder(const fs::path& dataRoot, bool make) {
         std::error_code error;
         fs::create_directories(user, error);
         if (error) {
-            std::fprintf(stderr, "kestrava: cannot make the music folder %s: %s\n", user.c_str(),
-                         error.message().c_str());
+            platform::Diagnostics::say("cannot make the music folder %s: %s", user.c_str(),
+                                       error.message().c_str());
             return "PlayList";
         }
-        std::fprintf(stderr, "kestrava: made the music folder %s; put your music files there\n",
-                     user.c_str());
+        platform::Diagnostics::say("made the music folder %s; put your music files there",
+                                   user.c_str());
     }
     DemoTracks::fill(user, (dataRoot / "PlayList").string(), made);
     return user;
@@ -59,8 +60,8 @@ void enter(const fs::path& dataRoot) {
     std::error_code error;
     fs::current_path(dataRoot, error);
     if (error)
-        std::fprintf(stderr, "kestrava: cannot use the data folder %s: %s\n", dataRoot.c_str(),
-                     error.message().c_str());
+        platform::Diagnostics::say("cannot use the data folder %s: %s", dataRoot.c_str(),
+                                   error.message().c_str());
 }
 
 }  // namespace

@@ -546,7 +546,7 @@ def no_display_is_said_not_played_unseen(xserver):
     game = subprocess.run([GAME], cwd=SOURCE_DIR, env=env, capture_output=True, text=True, timeout=120)
     check(game.returncode != 0, f"with no display the game ends with an error code (got {game.returncode})")
     said = game.stderr + game.stdout
-    check(said == "Cannot start video: no display could be opened\n",
+    check(said == "kestrava: cannot start video: no display could be opened\n",
           f"with no display the game says so, and nothing else (it printed {said!r})")
 
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "SceneTestSupport.h"
+#include "app/FramePass.h"
 #include "app/GameScene.h"
 #include "app/Looper.h"
 #include "game/Boss.h"
@@ -34,14 +35,7 @@ class GameRun {
 public:
     GameRun() { looper.emplace(); }
 
-    void frame() {
-        platform::Window::processMessages();
-        platform::Window::clear();
-        if (beforeLoop) beforeLoop();
-        looper->frame();
-        platform::Window::present();
-        looper->waitForNextFrame();
-    }
+    void frame() { FramePass::run(*looper, {beforeLoop, {}}); }
     void tap(int key) {
         platform::KeyboardDevice::setHeadlessKey(key, true);
         frame();

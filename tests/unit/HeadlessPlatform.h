@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "app/Fps.h"
 #include "app/ScreenSize.h"
 #include "platform/text/ScreenLog.h"
 #include "platform/text/Text.h"
@@ -15,14 +17,46 @@
 #include "platform/video/Window.h"
 
 // Brings up the off-screen window (1280x960) unless it is already up; needs no display.
-// Safe to call from every test: a test that shut the window down gets a fresh one.
-inline bool ensureHeadlessPlatform() {
+// Safe to call from every test: a test that shut the window down gets a fresh one. With a
+// back end named, a window drawn by another one is made anew on it.
+inline bool ensureHeadlessPlatform(platform::Renderer backEnd = platform::Renderer::Automatic) {
     using platform::Window;
-    if (Window::isInitialized()) return Window::isHeadless();
+    if (Window::isInitialized()) {
+        if (!Window::isHeadless()) return false;
+        if (backEnd == platform::Renderer::Automatic || Window::renderer() == backEnd) return true;
+        Window::shutdown();
+    }
     Window::setHeadless(true);
-    Window::setScreenMode(kScreenWidth, kScreenHeight, 32, 60);
+    Window::setRenderer(backEnd);
+    Window::setScreenMode(kScreenWidth, kScreenHeight, 32, Fps::kFramesPerSecond);
     return Window::initialize() == 0;
 }
+
+// In a fixture's SetUp: the headless platform on `backEnd`, or the test skipped where the gpu
+// back end cannot start (no OpenGL renderer on the machine).
+#define ASSERT_HEADLESS_PLATFORM_ON(backEnd)                                       \
+    do {                                                                           \
+        const platform::Renderer wanted = (backEnd);                               \
+        if (!ensureHeadlessPlatform(wanted)) {                                     \
+            if (wanted == platform::Renderer::Gpu)                                 \
+                GTEST_SKIP() << "the gpu back end does not start on this machine"; \
+            FAIL() << "the headless platform does not start";                      \
+        }                                                                          \
+    } while (false)
+
+// The drawing back ends that every drawing test runs on, one instance each: a suite is made
+// a test of each by deriving from OnEveryBackEnd (or taking the back end first in its
+// parameter) and KESTRAVA_ON_EVERY_BACK_END.
+inline constexpr platform::Renderer kDrawingBackEnds[] = {platform::Renderer::Cpu,
+                                                          platform::Renderer::Gpu};
+inline std::string backEndName(platform::Renderer backEnd) {
+    return backEnd == platform::Renderer::Gpu ? "gpu" : "cpu";
+}
+#define KESTRAVA_ON_EVERY_BACK_END(suite)                                                 \
+    INSTANTIATE_TEST_SUITE_P(BackEnds, suite, testing::ValuesIn(kDrawingBackEnds),        \
+                             [](const testing::TestParamInfo<platform::Renderer>& info) { \
+                                 return backEndName(info.param);                          \
+                             })
 
 // A test on the headless platform, starting from default drawing state and a black screen.
 class HeadlessPlatformTest : public ::testing::Test {
@@ -30,8 +64,13 @@ protected:
     static constexpr int kWidth = kScreenWidth;
     static constexpr int kHeight = kScreenHeight;
 
+    // The back end the test draws on; Automatic: the one up already (cpu, headless).
+    virtual platform::Renderer backEnd() const { return platform::Renderer::Automatic; }
+    // For a SetUp that goes on after this one's.
+    bool notSetUp() const { return IsSkipped() || HasFatalFailure(); }
+
     void SetUp() override {
-        ASSERT_TRUE(ensureHeadlessPlatform());
+        ASSERT_HEADLESS_PLATFORM_ON(backEnd());
         platform::Graphics::setBlendMode(platform::BlendNone, 255);
         platform::Graphics::setDrawFilter(platform::FilterNearest);
         platform::Text::setFontSize(16);
@@ -63,6 +102,30 @@ protected:
     static std::string writeSolidPng(const std::string& path, int width, int height,
                                      std::uint32_t argb) {
         return writePng(path, width, height, [argb](int, int) { return argb; });
+    }
+};
+
+// `Fixture`, run on every drawing back end (KESTRAVA_ON_EVERY_BACK_END).
+template <typename Fixture>
+class OnEveryBackEnd : public Fixture, public testing::WithParamInterface<platform::Renderer> {
+protected:
+    platform::Renderer backEnd() const override { return GetParam(); }
+};
+
+// `Fixture`, run on every drawing back end with each of `Case`s: the parameter is the back end
+// and the case (testing::Combine(testing::ValuesIn(kDrawingBackEnds), ...)).
+template <typename Fixture, typename Case>
+class OnEveryBackEndWith
+    : public Fixture,
+      public testing::WithParamInterface<std::tuple<platform::Renderer, Case>> {
+protected:
+    platform::Renderer backEnd() const override { return std::get<0>(this->GetParam()); }
+    const Case& theCase() const { return std::get<1>(this->GetParam()); }
+    // "cpu_name": the back end's and the case's.
+public:
+    static std::string nameOf(
+        const testing::TestParamInfo<std::tuple<platform::Renderer, Case>>& info) {
+        return backEndName(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
     }
 };
 

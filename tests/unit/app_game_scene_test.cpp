@@ -8,8 +8,10 @@
 #include "AudioTestSupport.h"
 #include "GameTestSupport.h"
 #include "HeadlessPlatform.h"
+#include "OwnProcess.h"
 #include "SceneTestSupport.h"
 #include "TempFolder.h"
+#include "app/FramePass.h"
 #include "app/GameScene.h"
 #include "app/Looper.h"
 #include "app/TitleScene.h"
@@ -29,8 +31,10 @@ namespace {
 
 class GameSceneTest : public ::testing::Test {
 protected:
+    // The back end the test draws on; Automatic: the one up already (cpu, headless).
+    virtual platform::Renderer backEnd() const { return platform::Renderer::Automatic; }
     void SetUp() override {
-        ASSERT_TRUE(ensureHeadlessPlatform());
+        ASSERT_HEADLESS_PLATFORM_ON(backEnd());
         enterGameFolder();
         ASSERT_GE(Image::getInstance().getBoss(), 0) << "the boss picture gives the boss its size";
         Clock::drive(0);
@@ -49,6 +53,7 @@ class GameSceneLogicTest : public GameSceneTest {
 protected:
     void SetUp() override {
         GameSceneTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         Music::getInstance().useTrack(audioFixture("tone_44k_stereo_cbr_id3v1.mp3"));
         Parameter parameter;
         parameter.set("MusicNum", 0);
@@ -152,10 +157,11 @@ namespace {
 // Whole games through the real Looper, drawn frame by frame, with scripted keys. They run
 // in a folder that holds the game's pictures and tracks but not the background movie: its
 // decoding and upload cost most of a headless frame and play no part in a game's course.
-class WholeGameTest : public GameSceneTest {
+class WholeGameTest : public OnEveryBackEnd<GameSceneTest> {
 protected:
     void SetUp() override {
         GameSceneTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         // A track that does not load: every rise counter stays 0, so the boss fires only once
         // its group's level reaches 15, and then at the same frames in every run.
         noTracks.touch("silent.mp3", "not an mp3");
@@ -172,10 +178,7 @@ protected:
                                                   folder.path() / "PlayList");
         ASSERT_EQ(chdir(folder.string().c_str()), 0);
     }
-    void frame() {
-        Window::clear();
-        looper->loop();
-    }
+    void frame() { FramePass::run(*looper); }
     void setKey(int key, bool down) { KeyboardDevice::setHeadlessKey(key, down); }
     void tap(int key) {
         setKey(key, true);
@@ -243,68 +246,77 @@ protected:
     TempFolder folder;
     std::optional<Looper> looper;
 };
+// Each test in a process of its own: a window made anew for the other back end leaves the
+// catalogues' pictures behind.
+KESTRAVA_ON_EVERY_BACK_END(WholeGameTest);
 
 constexpr int kLongestGameFrames = 12000;
 
 }  // namespace
 
-TEST_F(WholeGameTest, ShotsBeatTheBossTenTimesWithoutALifeLostForAPerfectThenAFreshTitle) {
-    GameScene& scene = startGame();
-    setKey(KeyZ, true);  // fire all game long, standing under the boss
-    playWhile([&] { return dodgeAll(scene) && scene.getState() == GameScene::Playing; },
-              kLongestGameFrames);
-    ASSERT_EQ(scene.getState(), GameScene::ShowingResult);
-    EXPECT_EQ(scene.getEnemyManager()->getBoss()->getStage(), 10);
-    EXPECT_EQ(scene.getPlayer()->getLife(), 2);
-    dodgeAll(scene);
-    frame();  // Z still held from the play
-    EXPECT_EQ(scene.getState(), GameScene::ShowingResult);
+TEST_P(WholeGameTest, ShotsBeatTheBossTenTimesWithoutALifeLostForAPerfectThenAFreshTitle) {
+    inProcessOfItsOwn([&] {
+        GameScene& scene = startGame();
+        setKey(KeyZ, true);  // fire all game long, standing under the boss
+        playWhile([&] { return dodgeAll(scene) && scene.getState() == GameScene::Playing; },
+                  kLongestGameFrames);
+        ASSERT_EQ(scene.getState(), GameScene::ShowingResult);
+        EXPECT_EQ(scene.getEnemyManager()->getBoss()->getStage(), 10);
+        EXPECT_EQ(scene.getPlayer()->getLife(), 2);
+        dodgeAll(scene);
+        frame();  // Z still held from the play
+        EXPECT_EQ(scene.getState(), GameScene::ShowingResult);
 
-    Text::setFontSize(32);
-    const int perfectWidth = Text::width("PERFECT！");
-    auto praise = litSpan(screen(), {341, 530, 939, 570}, isYellow);
-    EXPECT_NEAR(praise.first, 640 - perfectWidth / 2, 4) << "PERFECT！ is shown";
-    EXPECT_LE(praise.second, 640 + perfectWidth / 2);
-    expectFreshTitleAfter(confirmResult());
+        Text::setFontSize(32);
+        const int perfectWidth = Text::width("PERFECT！");
+        auto praise = litSpan(screen(), {341, 530, 939, 570}, isYellow);
+        EXPECT_NEAR(praise.first, 640 - perfectWidth / 2, 4) << "PERFECT！ is shown";
+        EXPECT_LE(praise.second, 640 + perfectWidth / 2);
+        expectFreshTitleAfter(confirmResult());
+    });
 }
 
-TEST_F(WholeGameTest, HitsTakingEveryLifeShowTheStageReachedWithoutPraiseThenANewGameStartsAfresh) {
-    GameScene& scene = startGame();
-    setKey(KeyZ, true);
-    auto boss = scene.getEnemyManager()->getBoss();
-    auto player = scene.getPlayer();
-    playWhile(
-        [&] {
-            return dodgeAll(scene) && (boss->getStage() < 2 || boss->getState() != Boss::Fighting);
-        },
-        kLongestGameFrames);
-    ASSERT_EQ(boss->getStage(), 2);
-    // Bullets put onto the player in the boss's group, as a pattern would fire them.
-    playWhile(
-        [&] {
-            if (player->getInvincible() == 0) aimBulletAtPlayer(*scene.getBulletManager(), *player);
-            return scene.getState() == GameScene::Playing;
-        },
-        kLongestGameFrames);
-    ASSERT_EQ(scene.getState(), GameScene::ShowingResult);
-    EXPECT_EQ(player->getLife(), -1);
-    EXPECT_EQ(boss->getStage(), 2);
+TEST_P(WholeGameTest, HitsTakingEveryLifeShowTheStageReachedWithoutPraiseThenANewGameStartsAfresh) {
+    inProcessOfItsOwn([&] {
+        GameScene& scene = startGame();
+        setKey(KeyZ, true);
+        auto boss = scene.getEnemyManager()->getBoss();
+        auto player = scene.getPlayer();
+        playWhile(
+            [&] {
+                return dodgeAll(scene) &&
+                       (boss->getStage() < 2 || boss->getState() != Boss::Fighting);
+            },
+            kLongestGameFrames);
+        ASSERT_EQ(boss->getStage(), 2);
+        // Bullets put onto the player in the boss's group, as a pattern would fire them.
+        playWhile(
+            [&] {
+                if (player->getInvincible() == 0)
+                    aimBulletAtPlayer(*scene.getBulletManager(), *player);
+                return scene.getState() == GameScene::Playing;
+            },
+            kLongestGameFrames);
+        ASSERT_EQ(scene.getState(), GameScene::ShowingResult);
+        EXPECT_EQ(player->getLife(), -1);
+        EXPECT_EQ(boss->getStage(), 2);
 
-    const auto pixels = screen();
-    Text::setFontSize(32);
-    const int lineLeft = 640 - Text::width("到達ステージは Lv%d です") / 2;
-    auto line = litSpan(pixels, {341, 480, 939, 512}, isBrightGrey);
-    EXPECT_NEAR(line.first, lineLeft, 4);
-    EXPECT_NEAR(line.second, lineLeft + Text::width("到達ステージは Lv2 です"), 4);
-    EXPECT_EQ(litSpan(pixels, {0, 0, kScreenWidth, kScreenHeight}, isYellow).first, -1)
-        << "no praise";
-    expectFreshTitleAfter(confirmResult());
+        const auto pixels = screen();
+        Text::setFontSize(32);
+        const int lineLeft = 640 - Text::width("到達ステージは Lv%d です") / 2;
+        auto line = litSpan(pixels, {341, 480, 939, 512}, isBrightGrey);
+        EXPECT_NEAR(line.first, lineLeft, 4);
+        EXPECT_NEAR(line.second, lineLeft + Text::width("到達ステージは Lv2 です"), 4);
+        EXPECT_EQ(litSpan(pixels, {0, 0, kScreenWidth, kScreenHeight}, isYellow).first, -1)
+            << "no praise";
+        expectFreshTitleAfter(confirmResult());
 
-    // Nothing of the last game survives into the next.
-    GameScene& next = startGame();
-    EXPECT_EQ(next.getState(), GameScene::Playing);
-    EXPECT_EQ(next.getPlayer()->getLife(), 2);
-    EXPECT_EQ(next.getEnemyManager()->getBoss()->getStage(), 0);
-    EXPECT_EQ(next.getEnemyManager()->getBoss()->getState(), Boss::Waiting);
-    EXPECT_TRUE(next.getBulletManager()->getEnemyShot()->getBullets().empty());
+        // Nothing of the last game survives into the next.
+        GameScene& next = startGame();
+        EXPECT_EQ(next.getState(), GameScene::Playing);
+        EXPECT_EQ(next.getPlayer()->getLife(), 2);
+        EXPECT_EQ(next.getEnemyManager()->getBoss()->getStage(), 0);
+        EXPECT_EQ(next.getEnemyManager()->getBoss()->getState(), Boss::Waiting);
+        EXPECT_TRUE(next.getBulletManager()->getEnemyShot()->getBullets().empty());
+    });
 }

@@ -100,9 +100,9 @@ void expectMatchesGolden(const std::string& name) {
 // Drawn in a process of its own, as a player's game starts, whatever ran before: other
 // tests play in folders without the movie, the catalogues load once, and the sounds are
 // driven by frames, which is for the whole process.
-void playFromTitleToResult() {
+void playFromTitleToResult(platform::Renderer backEnd) {
     ASSERT_TRUE(Sound::driveByFrames());
-    ASSERT_TRUE(ensureHeadlessPlatform());
+    ASSERT_TRUE(ensureHeadlessPlatform(backEnd)) << backEndName(backEnd) << " does not start";
     useGameFolder();
     Clock::drive(0);
     Random::seed(1);
@@ -140,8 +140,13 @@ void playFromTitleToResult() {
     expectMatchesGolden("result");
 }
 
+// On every drawing back end.
+class GoldenFrameTest : public testing::TestWithParam<platform::Renderer> {};
+KESTRAVA_ON_EVERY_BACK_END(GoldenFrameTest);
+
 }  // namespace
 
-TEST(GoldenFrameTest, AGameLooksAsItDidFromTitleToResult) {
-    inProcessOfItsOwn(playFromTitleToResult);
+TEST_P(GoldenFrameTest, AGameLooksAsItDidFromTitleToResult) {
+    const platform::Renderer backEnd = GetParam();
+    inProcessOfItsOwn([backEnd] { playFromTitleToResult(backEnd); });
 }

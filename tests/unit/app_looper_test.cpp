@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "HeadlessPlatform.h"
+#include "OwnProcess.h"
 #include "SceneTestSupport.h"
+#include "app/FramePass.h"
 #include "app/Looper.h"
 #include "app/TitleScene.h"
 #include "music/Music.h"
@@ -18,10 +20,12 @@ using namespace platform;
 
 namespace {
 // The real Looper, frame by frame, in the headless platform with a driven clock.
-class LooperTest : public ::testing::Test {
+class LooperFixture : public ::testing::Test {
 protected:
+    // The back end the test draws on; Automatic: the one up already (cpu, headless).
+    virtual platform::Renderer backEnd() const { return platform::Renderer::Automatic; }
     void SetUp() override {
-        ensureHeadlessPlatform();
+        ASSERT_HEADLESS_PLATFORM_ON(backEnd());
         // The game's own folder, with dat/ and PlayList/, before anything loads.
         ASSERT_EQ(chdir(KESTRAVA_SOURCE_DIR), 0);
         Music::getInstance().scan("PlayList");  // other tests may have pointed it elsewhere
@@ -33,10 +37,7 @@ protected:
         releaseAllInput();
         Clock::useRealTime();
     }
-    void frame() {
-        Window::clear();
-        looper->loop();
-    }
+    void frame() { FramePass::run(*looper); }
     void frameWithKey(int key) {
         KeyboardDevice::setHeadlessKey(key, true);
         frame();
@@ -46,6 +47,10 @@ protected:
 
     std::optional<Looper> looper;
 };
+class LooperTest : public OnEveryBackEnd<LooperFixture> {};
+// Each test in a process of its own: a window made anew for the other back end leaves the
+// catalogues' pictures behind.
+KESTRAVA_ON_EVERY_BACK_END(LooperTest);
 
 std::uint32_t pixelAt(int x, int y) {
     std::vector<std::uint32_t> pixels;
@@ -54,53 +59,61 @@ std::uint32_t pixelAt(int x, int y) {
 }
 }  // namespace
 
-TEST_F(LooperTest, TitleThenMusicSelectThenGameStackUp) {
-    ASSERT_EQ(looper->depth(), 1u);
-    auto* title = dynamic_cast<TitleScene*>(looper->currentScene());
-    ASSERT_NE(title, nullptr);
-    frame();
-    frame();
-    EXPECT_EQ(title->getCounter(), 2);
+TEST_P(LooperTest, TitleThenMusicSelectThenGameStackUp) {
+    inProcessOfItsOwn([&] {
+        ASSERT_EQ(looper->depth(), 1u);
+        auto* title = dynamic_cast<TitleScene*>(looper->currentScene());
+        ASSERT_NE(title, nullptr);
+        frame();
+        frame();
+        EXPECT_EQ(title->getCounter(), 2);
 
-    frameWithKey(KeyZ);
-    ASSERT_EQ(looper->depth(), 2u);
-    EXPECT_NE(dynamic_cast<MusicSelectScene*>(looper->currentScene()), nullptr);
-    EXPECT_EQ(title->getCounter(), 2);  // frozen below the music select
+        frameWithKey(KeyZ);
+        ASSERT_EQ(looper->depth(), 2u);
+        EXPECT_NE(dynamic_cast<MusicSelectScene*>(looper->currentScene()), nullptr);
+        EXPECT_EQ(title->getCounter(), 2);  // frozen below the music select
 
-    frameWithKey(KeyReturn);
-    EXPECT_EQ(looper->depth(), 3u);  // the shipped tracks make row 0 a real track
+        frameWithKey(KeyReturn);
+        EXPECT_EQ(looper->depth(), 3u);  // the shipped tracks make row 0 a real track
+    });
 }
 
-TEST_F(LooperTest, NewSceneIsDrawnInTheFrameItIsPushed) {
-    frame();
-    std::uint32_t titlePixel = pixelAt(640, 400);
-    KeyboardDevice::setHeadlessKey(KeyZ, true);
-    frame();
-    // The music select scene draws text on black: the title picture is gone at once.
-    EXPECT_NE(pixelAt(640, 400), titlePixel);
-    EXPECT_EQ(pixelAt(640, 400), 0u);
+TEST_P(LooperTest, NewSceneIsDrawnInTheFrameItIsPushed) {
+    inProcessOfItsOwn([&] {
+        frame();
+        std::uint32_t titlePixel = pixelAt(640, 400);
+        KeyboardDevice::setHeadlessKey(KeyZ, true);
+        frame();
+        // The music select scene draws text on black: the title picture is gone at once.
+        EXPECT_NE(pixelAt(640, 400), titlePixel);
+        EXPECT_EQ(pixelAt(640, 400), 0u);
+    });
 }
 
-TEST_F(LooperTest, ClearingRequestLeavesOneFreshTitle) {
-    looper->onSceneChanged(MusicSelect, Parameter(), false);
-    Parameter game;
-    game.set("MusicNum", 0);
-    looper->onSceneChanged(Game, game, false);
-    ASSERT_EQ(looper->depth(), 3u);
-    looper->onSceneChanged(Title, Parameter(), true);
-    ASSERT_EQ(looper->depth(), 1u);
-    auto* title = dynamic_cast<TitleScene*>(looper->currentScene());
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->getCounter(), 0);
+TEST_P(LooperTest, ClearingRequestLeavesOneFreshTitle) {
+    inProcessOfItsOwn([&] {
+        looper->onSceneChanged(MusicSelect, Parameter(), false);
+        Parameter game;
+        game.set("MusicNum", 0);
+        looper->onSceneChanged(Game, game, false);
+        ASSERT_EQ(looper->depth(), 3u);
+        looper->onSceneChanged(Title, Parameter(), true);
+        ASSERT_EQ(looper->depth(), 1u);
+        auto* title = dynamic_cast<TitleScene*>(looper->currentScene());
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->getCounter(), 0);
+    });
 }
 
-TEST_F(LooperTest, FrameRateShowsFromFrame121) {
-    for (int i = 0; i < 120; ++i) frame();
-    EXPECT_NE(looper->getFps().getAverage(), 0.0f);
-    EXPECT_NEAR(looper->getFps().getAverage(), 60.0f, 1.0f);
+TEST_P(LooperTest, FrameRateShowsFromFrame121) {
+    inProcessOfItsOwn([&] {
+        for (int i = 0; i < 120; ++i) frame();
+        EXPECT_NE(looper->getFps().getAverage(), 0.0f);
+        EXPECT_NEAR(looper->getFps().getAverage(), 60.0f, 1.0f);
+    });
 }
 
-using LooperDeathTest = LooperTest;
+using LooperDeathTest = LooperFixture;
 
 TEST_F(LooperDeathTest, UnknownSceneShowsTheMessageAndExits99) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -111,5 +124,6 @@ TEST_F(LooperDeathTest, UnknownSceneShowsTheMessageAndExits99) {
             looper->onSceneChanged(static_cast<SceneId>(7), Parameter(), false);
         },
         ::testing::ExitedWithCode(99),
-        "異常が発生しました。\nあるはずのないシーンが呼ばれました\nLooper::onSceneChanged");
+        "kestrava: 異常が発生しました。\nkestrava: あるはずのないシーンが呼ばれました\nkestrava: "
+        "Looper::onSceneChanged");
 }

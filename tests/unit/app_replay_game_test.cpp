@@ -91,7 +91,7 @@ TEST_F(ReplayGameTest, ARecordedGamePlaysBackTheSameAndAnAlteredOneIsCaughtInIts
         // so the first fighting frame fires from every band. The recording must carry that.
         const std::vector<float> quiet(SoundWave::SPECTRUM_SIZE, 0.0f);
         const std::vector<std::int32_t> rising(SoundWave::SPECTRUM_SIZE, 15);
-        SoundWave::setState(quiet.data(), quiet.data(), rising.data());
+        SoundWave::setState(quiet, quiet, rising);
         std::optional<Replay> recorded;
         ReplayRecorder::Outcome outcome;
         ReplayRecorder recorder([&](const Replay& replay, const ReplayRecorder::Outcome& result) {

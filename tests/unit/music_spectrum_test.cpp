@@ -247,4 +247,28 @@ TEST(SoundWaveAnalysis, AFailedTrackOrPositionLeavesTheMagnitudesAndNothingRises
     EXPECT_EQ(largestRiseCount(), 0);
 }
 
+// A replay carries the analysis's state from one run to another; a state of another size than
+// the analysis's own would run past its arrays, so it is refused as a broken invariant.
+TEST(SoundWaveState, CarriesOverWholeAndAStateOfAnotherSizeIsFatal) {
+    std::vector<float> spectrum(kSize, 0.5f), previous(kSize, 0.25f);
+    std::vector<std::int32_t> rises(kSize, 3);
+    rises[kSize - 1] = 9;
+    SoundWave::setState(spectrum, previous, rises);
+    std::vector<float> spectrumOut(kSize), previousOut(kSize);
+    std::vector<std::int32_t> risesOut(kSize);
+    SoundWave::copyState(spectrumOut, previousOut, risesOut);
+    EXPECT_EQ(spectrumOut, spectrum);
+    EXPECT_EQ(previousOut, previous);
+    EXPECT_EQ(risesOut, rises);
+    EXPECT_EQ(SoundWave::getRiseCount(kSize - 1), 9);
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::vector<float> shorter(kSize / 2);
+    EXPECT_EXIT(SoundWave::setState(shorter, previous, rises), testing::ExitedWithCode(99),
+                "SPECTRUM_SIZE");
+    std::vector<std::int32_t> longer(kSize * 2);
+    EXPECT_EXIT(SoundWave::copyState(spectrumOut, previousOut, longer), testing::ExitedWithCode(99),
+                "SPECTRUM_SIZE");
+}
+
 }  // namespace

@@ -16,13 +16,15 @@ constexpr std::uint32_t kRed = 0xFFFF0000u;
 constexpr std::uint32_t kBlue = 0xFF0000FFu;
 constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
-class GraphicsTest : public HeadlessPlatformTest {
+class GraphicsFixture : public HeadlessPlatformTest {
 protected:
     TempFolder folder;
     std::string file(const std::string& name) { return (folder.path() / name).string(); }
 };
+class GraphicsTest : public OnEveryBackEnd<GraphicsFixture> {};
+KESTRAVA_ON_EVERY_BACK_END(GraphicsTest);
 
-TEST_F(GraphicsTest, LoadedPictureKeepsItsSizeAndPixels) {
+TEST_P(GraphicsTest, LoadedPictureKeepsItsSizeAndPixels) {
     const std::string path = writePng(file("p.png"), 5, 3, [](int x, int y) {
         return 0x80000000u | static_cast<std::uint32_t>(x * 40) << 16 |
                static_cast<std::uint32_t>(y * 60);
@@ -40,14 +42,14 @@ TEST_F(GraphicsTest, LoadedPictureKeepsItsSizeAndPixels) {
     EXPECT_EQ(Graphics::readImagePixels(handle, pixels.data(), 14), -1) << "too small a buffer";
 }
 
-TEST_F(GraphicsTest, FailedLoadsGiveMinusOne) {
+TEST_P(GraphicsTest, FailedLoadsGiveMinusOne) {
     EXPECT_EQ(Graphics::loadImage(file("missing.png")), -1);
     folder.touch("broken.png", "not a png");
     EXPECT_EQ(Graphics::loadImage(file("broken.png")), -1);
     EXPECT_EQ(Graphics::loadImage(file("movie.ogv")), -1);
 }
 
-TEST_F(GraphicsTest, DividedPictureCellsRunLeftToRightThenDown) {
+TEST_P(GraphicsTest, DividedPictureCellsRunLeftToRightThenDown) {
     // 3 x 2 cells of 4 x 4, each a colour of its own.
     const std::string path = writePng(file("sheet.png"), 12, 8, [](int x, int y) {
         return 0xFF000000u | static_cast<std::uint32_t>((y / 4) * 3 + x / 4 + 1) * 0x101010u;
@@ -76,7 +78,7 @@ TEST_F(GraphicsTest, DividedPictureCellsRunLeftToRightThenDown) {
     EXPECT_EQ(pixels[104 * kWidth + 104] & 0xFFFFFF, 0u);
 }
 
-TEST_F(GraphicsTest, DividedLoadFailsWholeWhenThePictureIsTooSmall) {
+TEST_P(GraphicsTest, DividedLoadFailsWholeWhenThePictureIsTooSmall) {
     const std::string path = writeSolidPng(file("small.png"), 8, 8, kWhite);
     int handles[6] = {7, 7, 7, 7, 7, 7};
     EXPECT_EQ(Graphics::loadDividedImage(path, 6, 3, 2, 4, 4, handles), -1);
@@ -87,7 +89,7 @@ TEST_F(GraphicsTest, DividedLoadFailsWholeWhenThePictureIsTooSmall) {
     EXPECT_EQ(missing[1], -1);
 }
 
-TEST_F(GraphicsTest, UnknownHandlesAreRefusedAndDrawNothing) {
+TEST_P(GraphicsTest, UnknownHandlesAreRefusedAndDrawNothing) {
     const int valid = Graphics::loadImage(writeSolidPng(file("w.png"), 4, 4, kWhite));
     ASSERT_GE(valid, 0);
     std::uint32_t pixels[16];
@@ -102,7 +104,7 @@ TEST_F(GraphicsTest, UnknownHandlesAreRefusedAndDrawNothing) {
     for (std::uint32_t pixel : screen()) ASSERT_EQ(pixel & 0xFFFFFF, 0u);
 }
 
-TEST_F(GraphicsTest, DrawImagePutsTheTopLeftAtThePoint) {
+TEST_P(GraphicsTest, DrawImagePutsTheTopLeftAtThePoint) {
     const int handle = Graphics::loadImage(writeSolidPng(file("r.png"), 6, 4, kRed));
     ASSERT_EQ(Graphics::drawImage(30, 20, handle, true), 0);
     const auto pixels = screen();
@@ -115,7 +117,7 @@ TEST_F(GraphicsTest, DrawImagePutsTheTopLeftAtThePoint) {
     EXPECT_EQ(at(35, 24), 0u);
 }
 
-TEST_F(GraphicsTest, RotatedDrawTurnsClockwiseAboutTheCentre) {
+TEST_P(GraphicsTest, RotatedDrawTurnsClockwiseAboutTheCentre) {
     // Red left half, blue right half.
     const int handle = Graphics::loadImage(
         writePng(file("rb.png"), 16, 8, [](int x, int) { return x < 8 ? kRed : kBlue; }));
@@ -157,10 +159,10 @@ struct BlendCase {
 
 void PrintTo(const BlendCase& c, std::ostream* out) { *out << c.name; }
 
-class BlendTest : public GraphicsTest, public testing::WithParamInterface<BlendCase> {};
+class BlendTest : public OnEveryBackEndWith<GraphicsFixture, BlendCase> {};
 
 TEST_P(BlendTest, OpaqueRedPictureAndFillBlendAsTheModeSays) {
-    const BlendCase& c = GetParam();
+    const BlendCase& c = theCase();
     const int handle = Graphics::loadImage(writeSolidPng(file("red.png"), 8, 8, 0xFFC80000u));
     Graphics::fillRect(0, 0, 200, 100, c.background);
     ASSERT_EQ(Graphics::setBlendMode(c.mode, c.param), 0);
@@ -177,17 +179,19 @@ TEST_P(BlendTest, OpaqueRedPictureAndFillBlendAsTheModeSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, BlendTest,
-    testing::Values(BlendCase{"none", platform::BlendNone, 0, 0x320000, 200},
-                    BlendCase{"alphaHalf", platform::BlendAlpha, 128, 0x000000, 100},
-                    BlendCase{"alphaOver", platform::BlendAlpha, 128, 0x640000, 150},
-                    BlendCase{"alphaClampedHigh", platform::BlendAlpha, 300, 0x640000, 200},
-                    BlendCase{"alphaClampedLow", platform::BlendAlpha, -5, 0x640000, 100},
-                    BlendCase{"addFull", platform::BlendAdd, 255, 0x320000, 250},
-                    BlendCase{"addHalf", platform::BlendAdd, 128, 0x320000, 150},
-                    BlendCase{"addSaturates", platform::BlendAdd, 255, 0x640000, 255}),
-    [](const testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
+    testing::Combine(
+        testing::ValuesIn(kDrawingBackEnds),
+        testing::Values(BlendCase{"none", platform::BlendNone, 0, 0x320000, 200},
+                        BlendCase{"alphaHalf", platform::BlendAlpha, 128, 0x000000, 100},
+                        BlendCase{"alphaOver", platform::BlendAlpha, 128, 0x640000, 150},
+                        BlendCase{"alphaClampedHigh", platform::BlendAlpha, 300, 0x640000, 200},
+                        BlendCase{"alphaClampedLow", platform::BlendAlpha, -5, 0x640000, 100},
+                        BlendCase{"addFull", platform::BlendAdd, 255, 0x320000, 250},
+                        BlendCase{"addHalf", platform::BlendAdd, 128, 0x320000, 150},
+                        BlendCase{"addSaturates", platform::BlendAdd, 255, 0x640000, 255})),
+    BlendTest::nameOf);
 
-TEST_F(GraphicsTest, OpaqueDrawIgnoresThePicturesAlpha) {
+TEST_P(GraphicsTest, OpaqueDrawIgnoresThePicturesAlpha) {
     const int handle = Graphics::loadImage(writeSolidPng(file("half.png"), 4, 4, 0x80FF0000u));
     Graphics::drawImage(10, 10, handle, true);
     Graphics::drawImage(20, 10, handle, false);
@@ -199,7 +203,7 @@ TEST_F(GraphicsTest, OpaqueDrawIgnoresThePicturesAlpha) {
     EXPECT_NEAR(redOf(pixels[11 * kWidth + 31]), 128, 2);
 }
 
-TEST_F(GraphicsTest, FillRectEndsAreExclusive) {
+TEST_P(GraphicsTest, FillRectEndsAreExclusive) {
     ASSERT_EQ(Graphics::fillRect(10, 20, 15, 22, Graphics::color(0, 255, 0)), 0);
     const auto pixels = screen();
     auto at = [&](int x, int y) { return rgbAt(pixels, x, y); };
@@ -209,7 +213,7 @@ TEST_F(GraphicsTest, FillRectEndsAreExclusive) {
     EXPECT_EQ(at(14, 22), 0u);
 }
 
-TEST_F(GraphicsTest, EachDrawUsesTheFilterSetForIt) {
+TEST_P(GraphicsTest, EachDrawUsesTheFilterSetForIt) {
     // A black and a white pixel stretched eight times: nearest stays two-toned,
     // bilinear blends. Both draws land in one frame, so a filter change must not
     // reach back to the earlier, still queued draw.
@@ -247,7 +251,7 @@ TEST(GraphicsColor, PacksChannels) {
 }
 
 // Opaque pictures skip blending; that must never show in the result.
-TEST_F(GraphicsTest, OpaquePicturesDrawAsIfBlended) {
+TEST_P(GraphicsTest, OpaquePicturesDrawAsIfBlended) {
     constexpr std::uint32_t kColour = 0xFF336699u;
     const int opaque = Graphics::loadImage(writeSolidPng(file("opaque.png"), 8, 8, kColour));
     // The same picture with one clear corner takes the blending path.

@@ -21,12 +21,13 @@ constexpr platform::Color kBlue = 0x0000FF;
 
 // A 40 x 20 block of mask placed at (100, 100); the tests fill the screen blue,
 // then red through the mask, and look at what each point shows.
-class MaskTest : public HeadlessPlatformTest {
+class MaskFixture : public HeadlessPlatformTest {
 protected:
     TempFolder folder;
 
     void SetUp() override {
         HeadlessPlatformTest::SetUp();
+        if (notSetUp()) return;
         ASSERT_EQ(MaskScreen::create(), 0);
         ASSERT_TRUE(MaskScreen::isEnabled());
         Graphics::fillRect(0, 0, kWidth, kHeight, kBlue);
@@ -44,15 +45,17 @@ protected:
     }
     void fillRed() { Graphics::fillRect(0, 0, kWidth, kHeight, kRed); }
 };
+class MaskTest : public OnEveryBackEnd<MaskFixture> {};
+KESTRAVA_ON_EVERY_BACK_END(MaskTest);
 
-TEST_F(MaskTest, UntouchedMaskHidesNothing) {
+TEST_P(MaskTest, UntouchedMaskHidesNothing) {
     fillRed();
     const auto pixels = screen();
     for (int y : {0, 110, 959})
         for (int x : {0, 120, 1279}) EXPECT_EQ(rgbAt(pixels, x, y), kRed) << x << "," << y;
 }
 
-TEST_F(MaskTest, WhiteBlocksAndBlackLetsThrough) {
+TEST_P(MaskTest, WhiteBlocksAndBlackLetsThrough) {
     ASSERT_EQ(MaskScreen::drawMask(100, 100, solidMask("white.png", kWhite), platform::MaskCopyAll),
               0);
     ASSERT_EQ(MaskScreen::drawMask(100, 110, solidMask("black.png", kBlack), platform::MaskCopyAll),
@@ -69,7 +72,7 @@ TEST_F(MaskTest, WhiteBlocksAndBlackLetsThrough) {
     EXPECT_EQ(rgbAt(pixels, 99, 105), 0xFFFF00u);
 }
 
-TEST_F(MaskTest, MaskValueIsBrightnessTimesOpacity) {
+TEST_P(MaskTest, MaskValueIsBrightnessTimesOpacity) {
     const int grey = solidMask("grey.png", 0xFF808080u);
     const int clearWhite = solidMask("clear.png", 0x00FFFFFFu);
     MaskScreen::drawMask(100, 100, grey, platform::MaskCopyAll);
@@ -92,10 +95,10 @@ struct TransferCase {
 
 void PrintTo(const TransferCase& c, std::ostream* out) { *out << c.name; }
 
-class MaskTransferTest : public MaskTest, public testing::WithParamInterface<TransferCase> {};
+class MaskTransferTest : public OnEveryBackEndWith<MaskFixture, TransferCase> {};
 
 TEST_P(MaskTransferTest, SkipsThePixelsItShould) {
-    const TransferCase& c = GetParam();
+    const TransferCase& c = theCase();
     MaskScreen::drawMask(100, 100, solidMask("under.png", c.underneath), platform::MaskCopyAll);
     const int halves = loadMask("halves.png", [](int x, int) { return x < 20 ? kWhite : kBlack; });
     ASSERT_EQ(MaskScreen::drawMask(100, 100, halves, c.transfer), 0);
@@ -107,16 +110,18 @@ TEST_P(MaskTransferTest, SkipsThePixelsItShould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Transfers, MaskTransferTest,
-    testing::Values(
-        TransferCase{"copyAllOverWhite", platform::MaskCopyAll, kWhite, true, false},
-        TransferCase{"copyAllOverBlack", platform::MaskCopyAll, kBlack, true, false},
-        TransferCase{"skipWhiteOverWhite", platform::MaskSkipWhite, kWhite, true, false},
-        TransferCase{"skipWhiteOverBlack", platform::MaskSkipWhite, kBlack, false, false},
-        TransferCase{"skipBlackOverWhite", platform::MaskSkipBlack, kWhite, true, true},
-        TransferCase{"skipBlackOverBlack", platform::MaskSkipBlack, kBlack, true, false}),
-    [](const testing::TestParamInfo<TransferCase>& info) { return std::string(info.param.name); });
+    testing::Combine(
+        testing::ValuesIn(kDrawingBackEnds),
+        testing::Values(
+            TransferCase{"copyAllOverWhite", platform::MaskCopyAll, kWhite, true, false},
+            TransferCase{"copyAllOverBlack", platform::MaskCopyAll, kBlack, true, false},
+            TransferCase{"skipWhiteOverWhite", platform::MaskSkipWhite, kWhite, true, false},
+            TransferCase{"skipWhiteOverBlack", platform::MaskSkipWhite, kBlack, false, false},
+            TransferCase{"skipBlackOverWhite", platform::MaskSkipBlack, kWhite, true, true},
+            TransferCase{"skipBlackOverBlack", platform::MaskSkipBlack, kBlack, true, false})),
+    MaskTransferTest::nameOf);
 
-TEST_F(MaskTest, SwitchedOffMaskLetsEverythingDraw) {
+TEST_P(MaskTest, SwitchedOffMaskLetsEverythingDraw) {
     MaskScreen::drawMask(100, 100, solidMask("white.png", kWhite), platform::MaskCopyAll);
     fillRed();
     ASSERT_EQ(MaskScreen::setEnabled(false), 0);
@@ -132,7 +137,7 @@ TEST_F(MaskTest, SwitchedOffMaskLetsEverythingDraw) {
     EXPECT_EQ(rgbAt(again, 90, 110), kRed);
 }
 
-TEST_F(MaskTest, MaskStaysInForceAcrossPresentAndClear) {
+TEST_P(MaskTest, MaskStaysInForceAcrossPresentAndClear) {
     MaskScreen::drawMask(100, 100, solidMask("white.png", kWhite), platform::MaskCopyAll);
     platform::Window::present();
     fillRed();
@@ -144,7 +149,7 @@ TEST_F(MaskTest, MaskStaysInForceAcrossPresentAndClear) {
     EXPECT_EQ(rgbAt(pixels, 90, 110), kRed);
 }
 
-TEST_F(MaskTest, MaskCopiesAreClippedToTheScreen) {
+TEST_P(MaskTest, MaskCopiesAreClippedToTheScreen) {
     const int white = solidMask("white.png", kWhite);
     EXPECT_EQ(MaskScreen::drawMask(1260, 950, white, platform::MaskCopyAll), 0);
     EXPECT_EQ(MaskScreen::drawMask(-30, -15, white, platform::MaskCopyAll), 0);
@@ -156,7 +161,7 @@ TEST_F(MaskTest, MaskCopiesAreClippedToTheScreen) {
     EXPECT_EQ(rgbAt(pixels, 10, 5), kRed);
 }
 
-TEST_F(MaskTest, BadMasksAreRefused) {
+TEST_P(MaskTest, BadMasksAreRefused) {
     int width = 0, height = 0;
     const int white = solidMask("white.png", kWhite);
     ASSERT_EQ(MaskScreen::getMaskSize(white, &width, &height), 0);
@@ -170,7 +175,7 @@ TEST_F(MaskTest, BadMasksAreRefused) {
 }
 
 // Positions near the int limits clip like any other: nothing wraps round onto the screen.
-TEST_F(MaskTest, MasksPlacedNearTheIntLimitsClipWithoutWrapping) {
+TEST_P(MaskTest, MasksPlacedNearTheIntLimitsClipWithoutWrapping) {
     const int wide =
         MaskScreen::loadMask(writeSolidPng((folder.path() / "wide.png").string(), 8192, 2, kWhite));
     const int tall =

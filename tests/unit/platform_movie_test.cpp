@@ -29,13 +29,14 @@ constexpr int kFrames = 8;
 constexpr int kFps = 10;  // 100 ms a frame
 constexpr int kKeyframeInterval = 4;
 
-class MovieTest : public HeadlessPlatformTest {
+class MovieTest : public OnEveryBackEnd<HeadlessPlatformTest> {
 protected:
     TempFolder folder;
     std::string movie = file("grey.ogv");
 
     void SetUp() override {
         HeadlessPlatformTest::SetUp();
+        if (notSetUp()) return;
         Clock::drive(5000);
         ASSERT_TRUE(writeGreyMovie(movie, kFrames, kFps, kKeyframeInterval));
     }
@@ -57,8 +58,9 @@ protected:
         return -1;
     }
 };
+KESTRAVA_ON_EVERY_BACK_END(MovieTest);
 
-TEST_F(MovieTest, OpensAtItsOwnSizeAndDrawsItsFirstFrameUntilPlayed) {
+TEST_P(MovieTest, OpensAtItsOwnSizeAndDrawsItsFirstFrameUntilPlayed) {
     const int handle = Graphics::loadImage(movie);
     ASSERT_GE(handle, 0);
     int width = 0, height = 0;
@@ -74,7 +76,7 @@ TEST_F(MovieTest, OpensAtItsOwnSizeAndDrawsItsFirstFrameUntilPlayed) {
     EXPECT_NEAR(greenOf(pixelAt(640 - 60, 480 - 44)), movieGrey(0), 6) << "scaled draw";
 }
 
-TEST_F(MovieTest, InRealTimeTheFirstDrawAlreadyShowsTheFirstFrame) {
+TEST_P(MovieTest, InRealTimeTheFirstDrawAlreadyShowsTheFirstFrame) {
     Clock::useRealTime();
     const int handle = Graphics::loadImage(movie);
     ASSERT_GE(handle, 0);
@@ -83,7 +85,7 @@ TEST_F(MovieTest, InRealTimeTheFirstDrawAlreadyShowsTheFirstFrame) {
 
 // The frame shown depends on the driven time alone: every 100 ms the next one,
 // wrapping after the eighth, also across big jumps and when the clock is set back.
-TEST_F(MovieTest, LoopFollowsDrivenTimeAndWraps) {
+TEST_P(MovieTest, LoopFollowsDrivenTimeAndWraps) {
     const int handle = Graphics::loadImage(movie);
     ASSERT_GE(handle, 0);
     ASSERT_EQ(Movie::play(handle, platform::MoviePlayLoop, 0), 0);
@@ -100,7 +102,7 @@ TEST_F(MovieTest, LoopFollowsDrivenTimeAndWraps) {
     }
 }
 
-TEST_F(MovieTest, FramesChangeFrameByFrameOverSeveralLoops) {
+TEST_P(MovieTest, FramesChangeFrameByFrameOverSeveralLoops) {
     const int handle = Graphics::loadImage(movie);
     ASSERT_GE(handle, 0);
     ASSERT_EQ(Movie::play(handle, platform::MoviePlayLoop, 0), 0);
@@ -110,7 +112,7 @@ TEST_F(MovieTest, FramesChangeFrameByFrameOverSeveralLoops) {
     }
 }
 
-TEST_F(MovieTest, PlayingAgainKeepsItRunningWithoutRewinding) {
+TEST_P(MovieTest, PlayingAgainKeepsItRunningWithoutRewinding) {
     const int handle = Graphics::loadImage(movie);
     ASSERT_GE(handle, 0);
     ASSERT_EQ(Movie::play(handle, platform::MoviePlayLoop, 0), 0);
@@ -124,7 +126,7 @@ TEST_F(MovieTest, PlayingAgainKeepsItRunningWithoutRewinding) {
     EXPECT_EQ(frameDrawn(handle), 2);
 }
 
-TEST_F(MovieTest, PlayingOnceStopsOnTheLastFrameAndAgainStartsOver) {
+TEST_P(MovieTest, PlayingOnceStopsOnTheLastFrameAndAgainStartsOver) {
     const int handle = Graphics::loadImage(movie);
     ASSERT_GE(handle, 0);
     ASSERT_EQ(Movie::play(handle, platform::MoviePlayNormal, 0), 0);
@@ -138,7 +140,7 @@ TEST_F(MovieTest, PlayingOnceStopsOnTheLastFrameAndAgainStartsOver) {
     EXPECT_EQ(frameDrawn(handle), 2);
 }
 
-TEST_F(MovieTest, PlayRefusesWhatIsNotAMovie) {
+TEST_P(MovieTest, PlayRefusesWhatIsNotAMovie) {
     const int picture = Graphics::loadImage(writeSolidPng(file("p.png"), 4, 4, 0xFFFFFFFFu));
     ASSERT_GE(picture, 0);
     const int handle = Graphics::loadImage(movie);
@@ -151,7 +153,7 @@ TEST_F(MovieTest, PlayRefusesWhatIsNotAMovie) {
     EXPECT_EQ(Graphics::readImagePixels(handle, pixels.data(), 64 * 48), -1) << "no still pixels";
 }
 
-TEST_F(MovieTest, TheoraAfterAnotherStreamStillOpens) {
+TEST_P(MovieTest, TheoraAfterAnotherStreamStillOpens) {
     std::vector<unsigned char> bytes = oggPage(77, true, {0x01, 'v', 'o', 'r', 'b', 'i', 's', 0});
     const std::vector<unsigned char> theora = readBytes(movie);
     bytes.insert(bytes.end(), theora.begin(), theora.end());
@@ -164,7 +166,7 @@ TEST_F(MovieTest, TheoraAfterAnotherStreamStillOpens) {
 }
 
 // Broken files give -1 and nothing else: no crash, no hang, no huge allocation.
-TEST_F(MovieTest, BrokenMoviesGiveMinusOne) {
+TEST_P(MovieTest, BrokenMoviesGiveMinusOne) {
     const std::vector<unsigned char> good = readBytes(movie);
     ASSERT_GT(good.size(), 200u);
     const std::size_t firstPage = oggPageLength(good, 0);
@@ -216,7 +218,7 @@ TEST_F(MovieTest, BrokenMoviesGiveMinusOne) {
 }
 
 // Shutdown stops the decoding threads; the handles die with it.
-TEST_F(MovieTest, ShutdownReleasesPlayingMovies) {
+TEST_P(MovieTest, ShutdownReleasesPlayingMovies) {
     inProcessOfItsOwn([&] {
         int handles[3];
         for (int& handle : handles) {
@@ -228,7 +230,7 @@ TEST_F(MovieTest, ShutdownReleasesPlayingMovies) {
         Clock::advance(250);
         EXPECT_EQ(frameDrawn(handles[0]), 2);
         platform::Window::shutdown();
-        ASSERT_TRUE(ensureHeadlessPlatform());
+        ASSERT_TRUE(ensureHeadlessPlatform(backEnd()));
         for (int handle : handles) {
             EXPECT_EQ(Movie::play(handle, platform::MoviePlayLoop, 0), -1);
             EXPECT_EQ(Graphics::drawImage(0, 0, handle, true), -1);

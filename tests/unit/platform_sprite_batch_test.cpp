@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "HeadlessPlatform.h"
 #include "TempFolder.h"
 #include "platform/video/Graphics.h"
 #include "platform/video/Window.h"
+#include "platform/video/measure/DrawingSwitches.h"
 #include "platform/video/render/ShelfPacker.h"
 
 using platform::Graphics;
@@ -44,15 +46,16 @@ TEST(ShelfPacker, PlacesWithoutOverlapInsideThePageAndRefusesWhatNoLongerFits) {
     }
 }
 
-class SpriteBatchTest : public HeadlessPlatformTest {
+class SpriteBatchTest : public OnEveryBackEnd<HeadlessPlatformTest> {
 protected:
     TempFolder folder;
     std::string file(const std::string& name) { return (folder.path() / name).string(); }
 };
+KESTRAVA_ON_EVERY_BACK_END(SpriteBatchTest);
 
 // Small pictures loaded one after another share a texture page; none may show a
 // neighbour's pixels, however it is filtered, turned or scaled.
-TEST_F(SpriteBatchTest, PackedPicturesNeverShowTheirNeighbours) {
+TEST_P(SpriteBatchTest, PackedPicturesNeverShowTheirNeighbours) {
     const int red = Graphics::loadImage(writeSolidPng(file("red.png"), 4, 4, 0xFFFF0000u));
     const int blue = Graphics::loadImage(writeSolidPng(file("blue.png"), 4, 4, 0xFF0000FFu));
     int cells[2];
@@ -92,7 +95,7 @@ TEST_F(SpriteBatchTest, PackedPicturesNeverShowTheirNeighbours) {
 }
 
 // Sprites wait in a batch; whatever else draws must still land in the order it was asked.
-TEST_F(SpriteBatchTest, DrawingKeepsTheOrderItWasAskedIn) {
+TEST_P(SpriteBatchTest, DrawingKeepsTheOrderItWasAskedIn) {
     const int red = Graphics::loadImage(writeSolidPng(file("r.png"), 10, 10, 0xFFFF0000u));
     const int blue = Graphics::loadImage(writeSolidPng(file("b.png"), 10, 10, 0xFF0000FFu));
     enum Step { Red, Blue, RedGlow, Fill, Image };
@@ -123,7 +126,7 @@ TEST_F(SpriteBatchTest, DrawingKeepsTheOrderItWasAskedIn) {
 // A turned picture's wholly transparent border is left out of what the rasteriser is
 // given. Not one pixel on screen may change for it, however the picture is turned,
 // scaled, mirrored, filtered or blended.
-TEST_F(SpriteBatchTest, LeavingOutTheTransparentBorderChangesNoPixel) {
+TEST_P(SpriteBatchTest, LeavingOutTheTransparentBorderChangesNoPixel) {
     // A soft-edged gradient inside a 24 x 18 picture whose border is transparent white.
     const int soft =
         Graphics::loadImage(writePng(file("soft.png"), 24, 18, [](int x, int y) -> std::uint32_t {
@@ -149,10 +152,13 @@ TEST_F(SpriteBatchTest, LeavingOutTheTransparentBorderChangesNoPixel) {
         {0.7, 3.3, false, platform::FilterBilinear, platform::BlendAlpha, 255},
         {4.0, 0.5, true, platform::FilterBilinear, platform::BlendAdd, 200},
     };
+    // The gpu's filtering rounds a channel by one where the texture coordinates differ (seen
+    // with llvmpipe, by where the picture lands in a fresh atlas); the cpu's is exact.
+    const int slack = backEnd() == platform::Renderer::Gpu ? 1 : 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "angle " << c.angle << ", scale " << c.scale);
         auto drawn = [&](bool whole) {
-            platform::Window::setDrawingWholePictures(whole);
+            platform::DrawingSwitches::setDrawingWholePictures(whole);
             platform::Window::clear();
             Graphics::setBlendMode(platform::BlendNone, 0);
             Graphics::fillRect(0, 0, 200, 200, 0x336699);  // something for blending to show
@@ -168,23 +174,26 @@ TEST_F(SpriteBatchTest, LeavingOutTheTransparentBorderChangesNoPixel) {
         int shown = 0;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 200; ++x) {
-                changed += rgbAt(whole, x, y) != rgbAt(cropped, x, y);
+                const std::uint32_t a = rgbAt(whole, x, y), b = rgbAt(cropped, x, y);
+                changed += std::abs(redOf(a) - redOf(b)) > slack ||
+                           std::abs(greenOf(a) - greenOf(b)) > slack ||
+                           std::abs(blueOf(a) - blueOf(b)) > slack;
                 shown += rgbAt(whole, x, y) != 0x336699;
             }
         EXPECT_EQ(changed, 0);
         EXPECT_GT(shown, 20);
     }
-    platform::Window::setDrawingWholePictures(false);
+    platform::DrawingSwitches::setDrawingWholePictures(false);
     Graphics::setBlendMode(platform::BlendNone, 0);
 }
 
-TEST_F(SpriteBatchTest, NullDrawingPreparesSpritesButDrawsNothing) {
+TEST_P(SpriteBatchTest, NullDrawingPreparesSpritesButDrawsNothing) {
     const int red = Graphics::loadImage(writeSolidPng(file("n.png"), 10, 10, 0xFFFF0000u));
-    platform::Window::setNullDrawing(true);
+    platform::DrawingSwitches::setNullDrawing(true);
     EXPECT_EQ(Graphics::drawRotatedImage(50.f, 50.f, 1.0, 0.5, red, true), 0);
     EXPECT_EQ(Graphics::drawRotatedImage(50.f, 50.f, 1.0, 0.5, -1, true), -1);
     EXPECT_EQ(pixelAt(50, 50) & 0xFFFFFF, 0u);
-    platform::Window::setNullDrawing(false);
+    platform::DrawingSwitches::setNullDrawing(false);
     EXPECT_EQ(Graphics::drawRotatedImage(50.f, 50.f, 1.0, 0.5, red, true), 0);
     EXPECT_EQ(pixelAt(50, 50) & 0xFFFFFF, 0xFF0000u);
 }

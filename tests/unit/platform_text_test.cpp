@@ -22,10 +22,11 @@ struct Ink {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
 };
 
-class TextTest : public HeadlessPlatformTest {
+class TextTest : public OnEveryBackEnd<HeadlessPlatformTest> {
 protected:
     void SetUp() override {
         HeadlessPlatformTest::SetUp();
+        if (notSetUp()) return;
         ASSERT_TRUE(Text::hasFont());
     }
     Ink ink(const std::function<bool(std::uint32_t)>& counts = [](std::uint32_t p) {
@@ -45,8 +46,9 @@ protected:
         return found;
     }
 };
+KESTRAVA_ON_EVERY_BACK_END(TextTest);
 
-TEST_F(TextTest, JapaneseTextDrawsFromItsTopLeft) {
+TEST_P(TextTest, JapaneseTextDrawsFromItsTopLeft) {
     const std::string message = "Zキーを押してください";
     Text::setFontSize(24);
     const int width = Text::width(message);
@@ -62,7 +64,7 @@ TEST_F(TextTest, JapaneseTextDrawsFromItsTopLeft) {
     EXPECT_LE(found.bottom, 300 + 2 * 24);
 }
 
-TEST_F(TextTest, ColourAndEdgeColourAreUsed) {
+TEST_P(TextTest, ColourAndEdgeColourAreUsed) {
     Text::draw(100, 100, "Edge", 0xFF0000, 0x00FF00);
     const Ink red = ink([](std::uint32_t p) { return redOf(p) > 200 && greenOf(p) < 50; });
     const Ink green = ink([](std::uint32_t p) { return greenOf(p) > 200 && redOf(p) < 50; });
@@ -78,7 +80,7 @@ TEST_F(TextTest, ColourAndEdgeColourAreUsed) {
     EXPECT_EQ(ink([](std::uint32_t p) { return greenOf(p) > 50; }).count, 0) << "no edge asked";
 }
 
-TEST_F(TextTest, BlendModeFadesText) {
+TEST_P(TextTest, BlendModeFadesText) {
     platform::Graphics::setBlendMode(platform::BlendAlpha, 0);
     Text::draw(100, 100, "Faded", kWhite);
     EXPECT_EQ(ink().count, 0);
@@ -89,7 +91,7 @@ TEST_F(TextTest, BlendModeFadesText) {
     EXPECT_GT(ink().count, 20);
 }
 
-TEST_F(TextTest, InvalidUtf8DrawsWithReplacementMarks) {
+TEST_P(TextTest, InvalidUtf8DrawsWithReplacementMarks) {
     const std::string broken = "ab\xFF\xC3(cd\xE3\x81";
     EXPECT_GT(Text::width(broken), Text::width("ab(cd"));
     ASSERT_EQ(Text::draw(100, 100, broken, kWhite), 0);
@@ -98,7 +100,7 @@ TEST_F(TextTest, InvalidUtf8DrawsWithReplacementMarks) {
     EXPECT_EQ(Text::width(""), 0);
 }
 
-TEST_F(TextTest, FormattedTextMatchesThePlainText) {
+TEST_P(TextTest, FormattedTextMatchesThePlainText) {
     Text::drawFormatted(100, 100, kWhite, "%d fps %s", 60, "ok");
     const Ink formatted = ink();
     platform::Window::clear();
@@ -109,7 +111,7 @@ TEST_F(TextTest, FormattedTextMatchesThePlainText) {
     EXPECT_EQ(formatted.right, plain.right);
 }
 
-TEST_F(TextTest, CacheStaysBoundedUnderChangingText) {
+TEST_P(TextTest, CacheStaysBoundedUnderChangingText) {
     for (int i = 0; i < 400; ++i) Text::drawFormatted(0, 0, kWhite, "%d", i);
     EXPECT_LE(platform::TextCache::instance().size(), platform::TextCache::kCapacity);
     // The earliest ones were dropped; they still draw.
@@ -118,7 +120,7 @@ TEST_F(TextTest, CacheStaysBoundedUnderChangingText) {
     EXPECT_GT(ink().count, 0);
 }
 
-TEST_F(TextTest, ScreenLogIsDrawnAtPresentOneLineUnderAnother) {
+TEST_P(TextTest, ScreenLogIsDrawnAtPresentOneLineUnderAnother) {
     platform::ScreenLog::print("first\nsecond");
     platform::Window::present();
     const auto pixels = screen();

@@ -16,17 +16,18 @@ using platform::Window;
 
 namespace {
 
-class WindowTest : public HeadlessPlatformTest {
+class WindowTest : public OnEveryBackEnd<HeadlessPlatformTest> {
 protected:
     void TearDown() override { Window::closeAfterPresents(-1); }
     // A fresh session, as after a restart of the game.
     void restart() {
         ASSERT_EQ(Window::shutdown(), 0);
-        ASSERT_TRUE(ensureHeadlessPlatform());
+        ASSERT_TRUE(ensureHeadlessPlatform(backEnd()));
     }
 };
+KESTRAVA_ON_EVERY_BACK_END(WindowTest);
 
-TEST_F(WindowTest, BackBufferIsTheScreenSizeAndClearsToBlack) {
+TEST_P(WindowTest, BackBufferIsTheScreenSizeAndClearsToBlack) {
     Graphics::fillRect(0, 0, kWidth, kHeight, 0xFFFFFF);
     ASSERT_EQ(Window::clear(), 0);
     const auto pixels = screen();
@@ -36,7 +37,7 @@ TEST_F(WindowTest, BackBufferIsTheScreenSizeAndClearsToBlack) {
     EXPECT_EQ(Window::height(), kHeight);
 }
 
-TEST_F(WindowTest, ClosesAfterTheGivenNumberOfPresents) {
+TEST_P(WindowTest, ClosesAfterTheGivenNumberOfPresents) {
     inProcessOfItsOwn([&] {
         Window::closeAfterPresents(2);
         EXPECT_EQ(Window::processMessages(), 0);
@@ -51,7 +52,7 @@ TEST_F(WindowTest, ClosesAfterTheGivenNumberOfPresents) {
     });
 }
 
-TEST_F(WindowTest, CloseRequestsAndTerminationSignalsEndTheLoop) {
+TEST_P(WindowTest, CloseRequestsAndTerminationSignalsEndTheLoop) {
     inProcessOfItsOwn([&] {
         Window::requestClose();
         EXPECT_EQ(Window::processMessages(), -1);
@@ -66,7 +67,7 @@ TEST_F(WindowTest, CloseRequestsAndTerminationSignalsEndTheLoop) {
     });
 }
 
-TEST_F(WindowTest, ShutdownReleasesHandlesAndResetsDrawState) {
+TEST_P(WindowTest, ShutdownReleasesHandlesAndResetsDrawState) {
     inProcessOfItsOwn([&] {
         TempFolder folder;
         const int before = Graphics::loadImage(
@@ -87,7 +88,7 @@ TEST_F(WindowTest, ShutdownReleasesHandlesAndResetsDrawState) {
         EXPECT_EQ(platform::Text::draw(0, 0, "x", 0xFFFFFF), -1);
         EXPECT_EQ(Graphics::loadImage((folder.path() / "w.png").string()), -1);
 
-        ASSERT_TRUE(ensureHeadlessPlatform());
+        ASSERT_TRUE(ensureHeadlessPlatform(backEnd()));
         const int after = Graphics::loadImage((folder.path() / "w.png").string());
         ASSERT_GE(after, 0);
         EXPECT_NE(after, before) << "a stale handle must not name a new picture";
@@ -102,7 +103,7 @@ TEST_F(WindowTest, ShutdownReleasesHandlesAndResetsDrawState) {
 // Frames drawn one after another into the same window: each shows what was drawn in it
 // and nothing left of the one before, over black or over a picture covering the screen,
 // however the marks move.
-TEST_F(WindowTest, EachFrameShowsOnlyWhatWasDrawnInIt) {
+TEST_P(WindowTest, EachFrameShowsOnlyWhatWasDrawnInIt) {
     TempFolder folder;
     const int cover = Graphics::loadImage(
         writeSolidPng((folder.path() / "cover.png").string(), kWidth, kHeight, 0xFF0000FFu));
@@ -135,7 +136,7 @@ TEST_F(WindowTest, EachFrameShowsOnlyWhatWasDrawnInIt) {
 
 // A window of another shape than the picture, as after the user resized it:
 // 1000 x 500 fits the 4:3 picture at 500 / 960 between two black bars.
-class WideWindowTest : public HeadlessPlatformTest {
+class WideWindowTest : public OnEveryBackEnd<HeadlessPlatformTest> {
 protected:
     static constexpr int kWindowWidth = 1000;
     static constexpr int kWindowHeight = 500;
@@ -146,6 +147,7 @@ protected:
         Window::setResizable(true, true);
         Window::setHeadlessWindowSize(kWindowWidth, kWindowHeight);
         HeadlessPlatformTest::SetUp();
+        if (notSetUp()) return;
     }
     std::vector<std::uint32_t> window() {
         std::vector<std::uint32_t> pixels;
@@ -159,8 +161,9 @@ protected:
         return pixels[static_cast<std::size_t>(y) * kWindowWidth + x] & 0xFFFFFF;
     }
 };
+KESTRAVA_ON_EVERY_BACK_END(WideWindowTest);
 
-TEST_F(WideWindowTest, PictureStaysUndistortedAndCentredBetweenBlackBars) {
+TEST_P(WideWindowTest, PictureStaysUndistortedAndCentredBetweenBlackBars) {
     inProcessOfItsOwn([&] {
         openWideWindow();
         // Blue picture with a white square of 480 in its middle.
@@ -208,7 +211,7 @@ TEST_F(WideWindowTest, PictureStaysUndistortedAndCentredBetweenBlackBars) {
     });
 }
 
-TEST_F(WideWindowTest, MaskHoldsInAScaledWindow) {
+TEST_P(WideWindowTest, MaskHoldsInAScaledWindow) {
     inProcessOfItsOwn([&] {
         openWideWindow();
         TempFolder folder;

@@ -82,14 +82,15 @@ TEST_F(CatalogueDeathTest, OutOfRangeBulletRequestsAreFatal) {
                 Window::closeAfterPresents(1);
                 ImageBullet::getInstance().get(c.type, c.color);
             },
-            ::testing::ExitedWithCode(99), std::string(c.message) + "\nImageBullet::get");
+            ::testing::ExitedWithCode(99), std::string(c.message) + "\nkestrava: ImageBullet::get");
     }
     EXPECT_EXIT(
         {
             Window::closeAfterPresents(1);
             ImageBullet::getInstance().getSize(17);
         },
-        ::testing::ExitedWithCode(99), "wh_tのgetSizeの指定が間違っています\nImageBullet::getSize");
+        ::testing::ExitedWithCode(99),
+        "wh_tのgetSizeの指定が間違っています\nkestrava: ImageBullet::getSize");
 }
 
 TEST_F(CatalogueTest, MaskIsOffUntilTheBlockIsAskedFor) {

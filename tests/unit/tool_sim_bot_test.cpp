@@ -7,6 +7,7 @@
 #include "GameTestSupport.h"
 #include "HeadlessPlatform.h"
 #include "SceneTestSupport.h"
+#include "app/FramePass.h"
 #include "app/GameScene.h"
 #include "app/Looper.h"
 #include "app/Pi.h"
@@ -45,8 +46,7 @@ protected:
     }
     void frame(Bot* bot) {
         if (bot) bot->press(++frames, *looper);
-        Window::clear();
-        looper->loop();
+        FramePass::run(*looper);
     }
 
     std::optional<Looper> looper;

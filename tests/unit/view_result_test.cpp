@@ -18,10 +18,11 @@ namespace {
 // The box spans x 340..939, y 280..679.
 constexpr Box kInsideBox{341, 281, 939, 679};
 
-class ResultTest : public HeadlessPlatformTest {
+class ResultTest : public OnEveryBackEnd<HeadlessPlatformTest> {
 protected:
     void SetUp() override {
         HeadlessPlatformTest::SetUp();
+        if (notSetUp()) return;
         useGameFolder();
         releaseAllInput();
         ASSERT_TRUE(Text::hasFont());
@@ -38,6 +39,7 @@ protected:
         return litSpan(pixels, {kInsideBox.left, y, kInsideBox.right, y + height}, lit);
     }
 };
+KESTRAVA_ON_EVERY_BACK_END(ResultTest);
 
 bool isWhiteText(std::uint32_t rgb) { return isBrightGrey(rgb); }
 
@@ -51,7 +53,7 @@ TEST(ResultFade, PromptOpacityRunsOverEightyFrames) {
         EXPECT_EQ(Result::promptAlpha(c.count), c.alpha) << "count " << c.count;
 }
 
-TEST_F(ResultTest, TextsForEveryEnding) {
+TEST_P(ResultTest, TextsForEveryEnding) {
     const struct {
         int stage, hitsTaken;
         const char* stageLine;
@@ -113,7 +115,7 @@ TEST_F(ResultTest, TextsForEveryEnding) {
     }
 }
 
-TEST_F(ResultTest, PromptFadesOutAndInWithTheResultFrames) {
+TEST_P(ResultTest, PromptFadesOutAndInWithTheResultFrames) {
     const struct { int updates, brightest; } cases[] = {{0, 128}, {20, 255}, {60, 0}};
     EnemyManager enemies;
     Player player;
@@ -137,7 +139,7 @@ TEST_F(ResultTest, PromptFadesOutAndInWithTheResultFrames) {
     }
 }
 
-TEST_F(ResultTest, OnlyAFreshFirePressLeaves) {
+TEST_P(ResultTest, OnlyAFreshFirePressLeaves) {
     const struct {
         const char* name;
         void (*set)(bool down);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "Canvas.h"
+#include "app/Fps.h"
 
 namespace {
 
@@ -154,7 +155,7 @@ void SpectrogramPicture::drawFrequencyAxis(Canvas& canvas) const {
 }
 
 void SpectrogramPicture::drawTimeAxis(Canvas& canvas) const {
-    const double seconds = frameCount_ / 60.0;
+    const double seconds = frameCount_ / static_cast<double>(Fps::kFramesPerSecond);
     const double columnsPerSecond = columns_ / seconds;
     static constexpr int kSteps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 1200};
     int step = kSteps[std::size(kSteps) - 1];

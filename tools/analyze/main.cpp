@@ -10,14 +10,16 @@
 
 #include "BandFiring.h"
 #include "SpectrogramPicture.h"
+#include "app/Fps.h"
 #include "app/Version.h"
 #include "music/SoundWave.h"
 #include "platform/audio/SoftSound.h"
+#include "platform/system/Diagnostics.h"
 #include "platform/system/ProgramName.h"
 
 namespace {
 
-constexpr int kFramesPerSecond = 60;
+constexpr int kFramesPerSecond = Fps::kFramesPerSecond;
 constexpr int kDefaultPictureLevel = 5;
 
 constexpr char kName[] = "kestrava-analyze";
@@ -47,7 +49,7 @@ void printUsage() {
 }
 
 void complain(const char* problem, const std::string& detail = {}) {
-    std::fprintf(stderr, "%s: %s%s (see %s --help)\n", kName, problem, detail.c_str(), kName);
+    platform::Diagnostics::say("%s%s (see %s --help)", problem, detail.c_str(), kName);
 }
 
 std::optional<int> parseWhole(const std::string& text, int low, int high) {
@@ -170,7 +172,7 @@ int main(int argc, char** argv) {
 
     if (picture) {
         if (!picture->save(*options->picture)) {
-            std::fprintf(stderr, "%s: cannot write \"%s\"\n", kName, options->picture->c_str());
+            platform::Diagnostics::say("cannot write \"%s\"", options->picture->c_str());
             return 1;
         }
         std::printf("Picture: %s (%dx%d, bands marked at level %d)\n", options->picture->c_str(),

@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "Nebula.h"
+#include "app/Fps.h"
+#include "app/ScreenSize.h"
 #include "app/Version.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Diagnostics.h"
+#include "platform/system/ProgramName.h"
 #include "platform/video/Graphics.h"
 #include "platform/video/Movie.h"
 #include "platform/video/Window.h"
@@ -19,8 +23,8 @@
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 960;
+constexpr int kWidth = kScreenWidth;
+constexpr int kHeight = kScreenHeight;
 constexpr int kFps = 24;
 constexpr int kSeconds = 20;
 constexpr int kFrames = kFps * kSeconds;
@@ -28,15 +32,21 @@ constexpr int kFrames = kFps * kSeconds;
 constexpr int kQuality = 50;
 constexpr int kKeyframeInterval = 48;
 
-void printUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "usage: kestrava-make-movie OUT.ogv\n"
-                 "       kestrava-make-movie --png FRAME OUT.png    (FRAME 0..%d)\n"
-                 "       kestrava-make-movie --shown MOVIE.ogv MS OUT.png\n"
-                 "       kestrava-make-movie --help | --version\n"
-                 "Makes the background movie: the whole loop into OUT.ogv, one frame as rendered\n"
-                 "before encoding, or what the game shows MS ms into MOVIE.ogv.\n",
-                 kFrames - 1);
+// On stdout when asked for, else after the refusal on stderr.
+void printUsage(bool asked) {
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "usage: kestrava-make-movie OUT.ogv\n"
+                  "       kestrava-make-movie --png FRAME OUT.png    (FRAME 0..%d)\n"
+                  "       kestrava-make-movie --shown MOVIE.ogv MS OUT.png\n"
+                  "       kestrava-make-movie --help | --version\n"
+                  "Makes the background movie: the whole loop into OUT.ogv, one frame as rendered\n"
+                  "before encoding, or what the game shows MS ms into MOVIE.ogv.\n",
+                  kFrames - 1);
+    if (asked)
+        std::fputs(text, stdout);
+    else
+        platform::Diagnostics::usage(text);
 }
 
 bool parseInt(const std::string& text, int& value) {
@@ -53,7 +63,7 @@ int makeMovie(const std::string& path) {
     settings.quality = kQuality;
     settings.keyframeInterval = kKeyframeInterval;
     if (!writer.open(path, settings)) {
-        std::fprintf(stderr, "Cannot write %s\n", path.c_str());
+        platform::Diagnostics::say("cannot write %s", path.c_str());
         return 1;
     }
     const Nebula nebula(kWidth, kHeight, kFrames);
@@ -61,11 +71,10 @@ int makeMovie(const std::string& path) {
     for (int i = 0; i < kFrames; ++i) {
         nebula.render(i, rgb);
         if (!writer.addFrame(rgb.data())) break;
-        if (i % kFps == 0) std::fprintf(stderr, "\r%d / %d s", i / kFps, kSeconds);
+        if (i % kFps == 0) platform::Diagnostics::say("%d / %d s", i / kFps, kSeconds);
     }
-    std::fprintf(stderr, "\n");
     if (!writer.close()) {
-        std::fprintf(stderr, "Writing %s failed\n", path.c_str());
+        platform::Diagnostics::say("writing %s failed", path.c_str());
         return 1;
     }
     return 0;
@@ -81,7 +90,7 @@ int saveRendered(int index, const std::string& path) {
 int saveShown(const std::string& movie, int ms, const std::string& path) {
     using platform::Window;
     Window::setHeadless(true);
-    Window::setScreenMode(kWidth, kHeight, 32, 60);
+    Window::setScreenMode(kWidth, kHeight, 32, Fps::kFramesPerSecond);
     if (Window::initialize() != 0) return 1;
     platform::Clock::drive(0);
     const int handle = platform::Graphics::loadImage(movie);
@@ -104,10 +113,11 @@ int saveShown(const std::string& movie, int ms, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::ProgramName::set("kestrava-make-movie");
     const std::vector<std::string> args(argv + 1, argv + argc);
     int number = 0;
     if (args.size() == 1 && args[0] == "--help") {
-        printUsage(stdout);
+        printUsage(true);
         return 0;
     }
     if (args.size() == 1 && args[0] == "--version") {
@@ -120,6 +130,6 @@ int main(int argc, char** argv) {
         return saveRendered(number, args[2]);
     if (args.size() == 4 && args[0] == "--shown" && parseInt(args[2], number) && number >= 0)
         return saveShown(args[1], number, args[3]);
-    printUsage(stderr);
+    printUsage(false);
     return 2;
 }

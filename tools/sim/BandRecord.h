@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/GameState.h"
 #include "pattern/BandTally.h"
 
 class GameScene;
@@ -11,7 +12,7 @@ class GameScene;
 // The boss's bullets of a simulated game by the band whose burst made them, stage by stage.
 class BandRecord {
 public:
-    static constexpr int kStages = 10;
+    static constexpr int kStages = kStageCount;
 
     // Around each playing frame of `game`.
     void beforeFrame(const GameScene& game);

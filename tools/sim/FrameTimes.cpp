@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/Fps.h"
+
 namespace {
-constexpr double kFrameMs = 16.7;
-constexpr double kTwoFramesMs = 33.0;
+constexpr double kFrameMs = Fps::kFramePeriodMs;
+constexpr double kTwoFramesMs = 2 * kFrameMs;
 }  // namespace
 
 double FrameTimes::worst(int first, int last) const {
@@ -33,9 +35,9 @@ std::string FrameTimes::summary() const {
     char text[200];
     std::snprintf(
         text, sizeof text,
-        "median %.2f ms, 99th percentile %.2f ms, worst %.2f ms (frame %td), over 16.7 ms: %td, "
-        "over 33 ms: %td",
-        percentile(50), percentile(99), sorted.back(), worstAt + 1, over(kFrameMs),
-        over(kTwoFramesMs));
+        "median %.2f ms, 99th percentile %.2f ms, worst %.2f ms (frame %td), over %.1f ms: %td, "
+        "over %.0f ms: %td",
+        percentile(50), percentile(99), sorted.back(), worstAt + 1, kFrameMs, over(kFrameMs),
+        kTwoFramesMs, over(kTwoFramesMs));
     return text;
 }

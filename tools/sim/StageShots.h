@@ -5,13 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "app/GameState.h"
+
 class GameScene;
 
 // Pictures of a simulated game: for each stage, the frame with the most boss bullets,
 // written as FOLDER/stage-N.png at the end.
 class StageShots {
 public:
-    static constexpr int kStages = 10;
+    static constexpr int kStages = kStageCount;
 
     explicit StageShots(std::string folder) : folder(std::move(folder)) {}
 

@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/Fps.h"
 #include "app/replay/ReplayPlayer.h"
 #include "music/Music.h"
 #include "platform/audio/DecodedTrack.h"
 #include "platform/audio/SoftSound.h"
 #include "platform/audio/Sound.h"
+#include "platform/system/Diagnostics.h"
+#include "platform/system/ProgramName.h"
 #include "platform/video/Window.h"
 #include "platform/video/movie/VideoFile.h"
 
@@ -19,7 +22,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kFramesPerSecond = 60;
+constexpr int kFramesPerSecond = Fps::kFramesPerSecond;
 
 double secondsSince(SteadyClock::time_point start) {
     return std::chrono::duration<double>(SteadyClock::now() - start).count();
@@ -121,9 +124,10 @@ void VideoExport::showProgress(bool force) {
     const double elapsed = secondsSince(startedAt);
     const double rate = elapsed > 0 ? frames / elapsed : 0.0;
     const int left = std::max(expectedFrames - frames, 0);
-    std::fprintf(stderr, "\rvideo: %3d%%, %d of %d frames, %.0f fps, %s left   ",
-                 std::min(100, frames * 100 / expectedFrames), frames, expectedFrames, rate,
-                 rate > 0 ? clock(left / rate).c_str() : "?");
+    // A status line on a terminal only, rewritten in place: not a line of the log.
+    std::fprintf(stderr, "\r%s: video: %3d%%, %d of %d frames, %.0f fps, %s left   ",
+                 platform::ProgramName::get(), std::min(100, frames * 100 / expectedFrames), frames,
+                 expectedFrames, rate, rate > 0 ? clock(left / rate).c_str() : "?");
     std::fflush(stderr);
 }
 
@@ -140,11 +144,10 @@ bool VideoExport::finish() {
     if (onTerminal) std::fprintf(stderr, "\r%*s\r", 72, "");
     const double elapsed = secondsSince(startedAt);
     const double length = static_cast<double>(frames) / kFramesPerSecond;
-    std::fprintf(stderr,
-                 "video: \"%s\", %dx%d %s, %d frames (%s), made in %.1f s (%.0f fps, %.1fx real "
-                 "time)\n",
-                 path.c_str(), width ? width : Window::width(), height ? height : Window::height(),
-                 file->codecs().c_str(), frames, clock(length).c_str(), elapsed,
-                 elapsed > 0 ? frames / elapsed : 0.0, elapsed > 0 ? length / elapsed : 0.0);
+    platform::Diagnostics::say(
+        "video: \"%s\", %dx%d %s, %d frames (%s), made in %.1f s (%.0f fps, %.1fx real time)",
+        path.c_str(), width ? width : Window::width(), height ? height : Window::height(),
+        file->codecs().c_str(), frames, clock(length).c_str(), elapsed,
+        elapsed > 0 ? frames / elapsed : 0.0, elapsed > 0 ? length / elapsed : 0.0);
     return true;
 }

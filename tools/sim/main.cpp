@@ -21,6 +21,7 @@
 #include "SimOptions.h"
 #include "StageShots.h"
 #include "VideoExport.h"
+#include "app/FramePass.h"
 #include "app/GameScene.h"
 #include "app/Looper.h"
 #include "app/System.h"
@@ -39,12 +40,14 @@
 #include "platform/audio/Sound.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Clock.h"
+#include "platform/system/Diagnostics.h"
 #include "platform/system/FileSearch.h"
 #include "platform/system/ProcessUsage.h"
+#include "platform/system/ProgramName.h"
 #include "platform/system/Random.h"
 #include "platform/system/RegularFile.h"
 #include "platform/video/Window.h"
-#include "platform/video/measure/FloorFrame.h"
+#include "platform/video/measure/DrawingSwitches.h"
 #include "platform/video/movie/VideoFile.h"
 #include "resource/GameFolders.h"
 
@@ -54,7 +57,7 @@ using SteadyClock = std::chrono::steady_clock;
 namespace {
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "kestrava-sim: %s\n", message.c_str());
+    platform::Diagnostics::say("%s", message.c_str());
     return 1;
 }
 
@@ -192,19 +195,19 @@ private:
         std::fputs(run.bands.report().c_str(), stdout);
     }
 
-    // The main loop's pass, as in the game: messages, clear, the frame, its present, the
-    // 60 Hz wait. A frame's time leaves out only the wait.
+    // The game's own pass (FramePass). A frame's time is its clear, update, draw and present
+    // until the pixels are done: all but the messages and the 60 Hz wait.
     bool pass() {
-        if (Window::processMessages() != 0) return false;
-        const auto workStart = SteadyClock::now();
-        if (Window::clear() != 0) return false;
-        looper->frame();
-        if (Window::present() != 0) return false;
+        SteadyClock::time_point workStart;
+        FramePass::Hooks timed;
         if (options.timing) {
-            FloorFrame::finish();  // until the pixels are done
-            times.add(msSince(workStart));
+            timed.afterMessages = [&workStart] { workStart = SteadyClock::now(); };
+            timed.afterPresent = [this, &workStart] {
+                DrawingSwitches::finish();
+                times.add(msSince(workStart));
+            };
         }
-        looper->waitForNextFrame();
+        if (!FramePass::run(*looper, timed)) return false;
         Sound::advanceFrame();
         ++framesRun;
         return true;
@@ -371,10 +374,12 @@ int withPlatform(const SimOptions& options, Play play) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    ProgramName::set("kestrava-sim");
     std::string error;
     std::optional<SimOptions> options = SimOptions::parse(argc, argv, error);
     if (!options) {
-        std::fprintf(stderr, "kestrava-sim: %s\n%s", error.c_str(), SimOptions::usage());
+        Diagnostics::say("%s", error.c_str());
+        Diagnostics::usage(SimOptions::usage());
         return 2;
     }
     if (options->help) {
@@ -392,8 +397,8 @@ int main(int argc, char** argv) {
         auto playable = PlayableReplay::open(options->replay, musicFolder(), error);
         if (!playable) return fail(PlayableReplay::refusal(options->replay, error));
         if (!playable->notice.empty())
-            std::fprintf(stderr, "kestrava-sim: replay \"%s\": %s\n", options->replay.c_str(),
-                         playable->notice.c_str());
+            platform::Diagnostics::say("replay \"%s\": %s", options->replay.c_str(),
+                                       playable->notice.c_str());
         std::vector<std::string> track{playable->trackPath};
         enterDataFolder(*options, track);
         Music::getInstance().useTrack(track.front());

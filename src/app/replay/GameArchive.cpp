@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "music/TrackRecords.h"
-#include "platform/system/ProgramName.h"
+#include "platform/system/Diagnostics.h"
 
 GameArchive::GameArchive(const std::string& replaysFolder) : replays(replaysFolder) {
     replays.removeLeftovers();
@@ -17,8 +17,7 @@ void GameArchive::keep(const Replay& replay, const ReplayRecorder::Outcome& outc
         [&](bool setRecord) {
             std::string error;
             if (!replays.store(replay, setRecord, std::time(nullptr), error))
-                std::fprintf(stderr, "%s: cannot keep this game's replay in %s: %s\n",
-                             platform::ProgramName::get(), replays.getFolder().c_str(),
-                             error.c_str());
+                platform::Diagnostics::say("cannot keep this game's replay in %s: %s",
+                                           replays.getFolder().c_str(), error.c_str());
         });
 }

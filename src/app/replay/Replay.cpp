@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "app/GameState.h"
 #include "app/replay/ByteReader.h"
 #include "app/replay/ByteWriter.h"
 #include "app/replay/ReplayFrameReader.h"
@@ -14,7 +15,7 @@ constexpr std::string_view kMagic = "Kestrava replay\n";
 constexpr std::size_t kChecksumAt = kMagic.size() + 4 + 8;
 constexpr std::size_t kPrefixSize = kChecksumAt + 8;
 constexpr std::size_t kMaxText = 4096;
-constexpr int kMaxStage = 10;
+constexpr int kMaxStage = kStageCount;
 
 // Counts are mostly 0: only the others are stored, with their index.
 template <std::size_t N>

@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Fps.h"
+#include "music/SoundWave.h"
+
 // One whole game as the game depended on it, enough to play it again exactly: the track
 // (by file name and by a hash of its decoded audio), the random seed, what the game
 // carried over from before its first frame, every frame's input and track position, and a
@@ -17,21 +20,20 @@ struct Replay {
     // analysis, what is checked) or what a file holds; then the replays in
     // tests/fixtures/replay/ are recorded again, since CTest plays every one of them.
     static constexpr std::uint32_t kFormatVersion = 1;
-    static constexpr int kSpectrumSize = 16384;
     static constexpr std::uint64_t kMaxFileBytes = 256ull << 20;
     // Ten days of play: beyond any game, and small enough to check a whole file at once.
-    static constexpr int kMaxFrames = 60 * 60 * 60 * 24 * 10;
+    static constexpr int kMaxFrames = Fps::kFramesPerSecond * 60 * 60 * 24 * 10;
     // A check once a second, at each of the ten stages' ends and at the game's end, and room.
-    static constexpr int maxChecks(int frames) { return frames / 60 + 16; }
+    static constexpr int maxChecks(int frames) { return frames / Fps::kFramesPerSecond + 16; }
 
     // Left over from the frames before the game: held-frame counts and the spectrum data.
     struct Start {
         std::array<std::int32_t, 256> keyPressing{};
         std::array<std::int32_t, 256> keyReleasing{};
         std::array<std::int32_t, 16> padCounts{};
-        std::vector<float> spectrum = std::vector<float>(kSpectrumSize);
-        std::vector<float> previousSpectrum = std::vector<float>(kSpectrumSize);
-        std::vector<std::int32_t> riseCount = std::vector<std::int32_t>(kSpectrumSize);
+        std::vector<float> spectrum = std::vector<float>(SoundWave::SPECTRUM_SIZE);
+        std::vector<float> previousSpectrum = std::vector<float>(SoundWave::SPECTRUM_SIZE);
+        std::vector<std::int32_t> riseCount = std::vector<std::int32_t>(SoundWave::SPECTRUM_SIZE);
     };
     // The play's fingerprint after `frame` (counted from 1), in stage `stage` (the one just
     // cleared, at a stage's end).

@@ -28,8 +28,8 @@ void ReplayPlayer::attached(Looper& looper) {
     platform::Random::seed(replay.seed);
     Keyboard::getInstance().restore(replay.start.keyPressing, replay.start.keyReleasing);
     Pad::getInstance().restore(replay.start.padCounts);
-    SoundWave::setState(replay.start.spectrum.data(), replay.start.previousSpectrum.data(),
-                        replay.start.riseCount.data());
+    SoundWave::setState(replay.start.spectrum, replay.start.previousSpectrum,
+                        replay.start.riseCount);
     Parameter parameter;
     parameter.set("MusicNum", 0);
     looper.onSceneChanged(Game, parameter, true);

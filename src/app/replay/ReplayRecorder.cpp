@@ -32,8 +32,8 @@ void ReplayRecorder::gameStarted(const std::shared_ptr<GameScene>& scene) {
     replay.start.keyPressing = keyboard.pressingCounts();
     replay.start.keyReleasing = keyboard.releasingCounts();
     replay.start.padCounts = Pad::getInstance().counts();
-    SoundWave::copyState(replay.start.spectrum.data(), replay.start.previousSpectrum.data(),
-                         replay.start.riseCount.data());
+    SoundWave::copyState(replay.start.spectrum, replay.start.previousSpectrum,
+                         replay.start.riseCount);
     frames = ReplayFrameWriter();
     frame = ReplayFrame();
     inFrame = false;

@@ -9,7 +9,7 @@
 
 #include "platform/audio/AlsaErrorsMuted.h"
 #include "platform/audio/PulseOutput.h"
-#include "platform/system/ProgramName.h"
+#include "platform/system/Diagnostics.h"
 
 namespace platform {
 
@@ -142,8 +142,7 @@ bool AudioDevice::openPulse() {
 
 bool AudioDevice::openSdl() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "%s: no audio output (%s); music plays silently\n", ProgramName::get(),
-                     SDL_GetError());
+        Diagnostics::say("no audio output (%s); music plays silently", SDL_GetError());
         return false;
     }
     SDL_AudioSpec wanted{};
@@ -160,8 +159,7 @@ bool AudioDevice::openSdl() {
         SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) {
-        std::fprintf(stderr, "%s: no audio device (%s); music plays silently\n", ProgramName::get(),
-                     SDL_GetError());
+        Diagnostics::say("no audio device (%s); music plays silently", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

@@ -10,7 +10,7 @@
 #include "platform/audio/DecodedTrack.h"
 #include "platform/audio/FftMagnitudes.h"
 #include "platform/audio/TrackDecoder.h"
-#include "platform/system/ProgramName.h"
+#include "platform/system/Diagnostics.h"
 
 namespace platform {
 
@@ -57,8 +57,7 @@ private:
 };
 
 void sayUnusable(const std::string& path, const std::string& reason) {
-    std::fprintf(stderr, "%s: cannot use track \"%s\": %s\n", ProgramName::get(), path.c_str(),
-                 reason.c_str());
+    Diagnostics::say("cannot use track \"%s\": %s", path.c_str(), reason.c_str());
 }
 
 // Says what was wrong with a decoded file; the track, or null when there is none.
@@ -68,8 +67,7 @@ std::shared_ptr<const DecodedTrack> reported(const std::string& path, DecodeResu
         return nullptr;
     }
     if (!result.damage.empty())
-        std::fprintf(stderr, "%s: track \"%s\" is %s\n", ProgramName::get(), path.c_str(),
-                     result.damage.c_str());
+        Diagnostics::say("track \"%s\" is %s", path.c_str(), result.damage.c_str());
     return std::move(result.track);
 }
 

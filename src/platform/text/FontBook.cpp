@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/system/Diagnostics.h"
+
 namespace platform {
 
 namespace {
@@ -64,12 +66,12 @@ bool FontBook::ready() {
         found_ = face.found;
         path_ = face.path;
         faceIndex_ = face.index;
-        if (!found_) std::fprintf(stderr, "No usable font found; text will not be drawn\n");
+        if (!found_) Diagnostics::say("no usable font found; text will not be drawn");
     }
     if (!found_) return false;
     if (!ttfStarted_) {
         if (TTF_Init() != 0) {
-            std::fprintf(stderr, "No usable font: %s; text will not be drawn\n", TTF_GetError());
+            Diagnostics::say("no usable font: %s; text will not be drawn", TTF_GetError());
             found_ = false;
             return false;
         }
@@ -85,7 +87,7 @@ TTF_Font* FontBook::font(int size, bool outlined) {
     if (it != fonts_.end()) return it->second;
     TTF_Font* font = TTF_OpenFontIndex(path_.c_str(), size, faceIndex_);
     if (!font) {
-        std::fprintf(stderr, "No usable font: %s; text will not be drawn\n", TTF_GetError());
+        Diagnostics::say("no usable font: %s; text will not be drawn", TTF_GetError());
         found_ = false;
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/system/Diagnostics.h"
 #include "platform/text/FormattedText.h"
 #include "platform/text/Text.h"
 #include "platform/video/render/RenderContext.h"
@@ -24,7 +25,7 @@ void ScreenLog::print(const char* format, ...) {
     va_end(args);
     if (!expanded) return;
     const std::string& text = *expanded;
-    std::fputs(text.c_str(), stderr);
+    Diagnostics::say("%s", text.c_str());
 
     std::size_t start = 0;
     while (start < text.size()) {

@@ -6,7 +6,7 @@
 namespace platform {
 
 // Text printed here is drawn over the picture, from the top left, at every
-// later present; it is echoed to stderr as well.
+// later present; it is echoed to stderr as well (Diagnostics).
 class ScreenLog {
 public:
     static void print(const char* format, ...) __attribute__((format(printf, 1, 2)));

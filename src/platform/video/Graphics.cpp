@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/system/Diagnostics.h"
 #include "platform/video/movie/MovieDecoder.h"
 #include "platform/video/movie/MovieStream.h"
 #include "platform/video/render/ImageStore.h"
@@ -33,8 +34,7 @@ int loadMovie(const std::string& path) {
             movie = std::make_unique<MovieStream>(std::move(decoder));
     }
     if (!movie) {
-        std::fprintf(stderr, "Cannot open movie %s (missing, or not Ogg Theora 4:2:0)\n",
-                     path.c_str());
+        Diagnostics::say("cannot open movie %s (missing, or not Ogg Theora 4:2:0)", path.c_str());
         return -1;
     }
     const SDL_Rect whole{0, 0, movie->width(), movie->height()};

@@ -79,14 +79,6 @@ void Window::setRenderer(Renderer renderer) {
 
 Renderer Window::renderer() { return RenderContext::instance().renderer(); }
 
-void Window::setNullDrawing(bool on) {
-    if (initialized) RenderContext::instance().backend().setDiscarding(on);
-}
-
-void Window::setDrawingWholePictures(bool on) {
-    if (initialized) RenderContext::instance().backend().setDrawingWhole(on);
-}
-
 int Window::initialize() {
     if (initialized) return 0;
     closed = false;

@@ -40,15 +40,6 @@ public:
     static void setRenderer(Renderer renderer);
     static Renderer renderer();  // the one drawing since initialize()
 
-    // Turned pictures are prepared in full (looked up, batched or taken from the cache of
-    // turned copies) but not drawn. For measuring the game's own drawing cost without the
-    // pixels'.
-    static void setNullDrawing(bool on);
-    // gpu: turned pictures are drawn whole, their wholly transparent border included, as
-    // they were before it was left out. For measuring what that saves and showing it
-    // changes no pixel.
-    static void setDrawingWholePictures(bool on);
-
     static int initialize();  // 0 on success
     static int setDrawTargetToBackBuffer();
     static int present();  // 0 on success; draws the on-screen log first

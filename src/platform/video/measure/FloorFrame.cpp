@@ -134,9 +134,4 @@ void FloorFrame::draw(bool newPicture) {
     SDL_RenderReadPixels(renderer_, &first, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
 }
 
-std::uint32_t FloorFrame::finish() {
-    RenderContext& context = RenderContext::instance();
-    return context.isOpen() ? context.backend().finish() : 0;
-}
-
 }  // namespace platform

@@ -35,8 +35,6 @@ public:
     // newPicture: the picture is uploaded again first, as a movie's new frame is. Waits
     // until the frame's pixels are done.
     void draw(bool newPicture = false);
-    // Waits until all the game's drawing so far is done.
-    static std::uint32_t finish();
 
 private:
     struct Captured;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/system/Diagnostics.h"
+
 namespace platform {
 
 Renderer BackendChoice::fromEnvironment(const char* value) {
@@ -13,8 +15,7 @@ Renderer BackendChoice::fromEnvironment(const char* value) {
     if (name == "cpu") return Renderer::Cpu;
     if (name == "gpu") return Renderer::Gpu;
     if (name == "null") return Renderer::Null;
-    std::fprintf(stderr, "KESTRAVA_RENDERER=%s is not cpu, gpu or null; choosing by itself\n",
-                 value);
+    Diagnostics::say("KESTRAVA_RENDERER=%s is not cpu, gpu or null; choosing by itself", value);
     return Renderer::Automatic;
 }
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/system/ProgramName.h"
+#include "platform/system/Diagnostics.h"
 #include "platform/video/render/PngFile.h"
 #include "platform/video/render/PreloadQueue.h"
 #include "platform/video/render/Premultiplied.h"
@@ -27,9 +27,7 @@ SDL_Surface* ImageStore::loadSurface(const std::string& path) {
     std::string error;
     SDL_Surface* argb = nullptr;
     if (!PreloadQueue::instance().takePicture(path, argb, error)) argb = PngFile::load(path, error);
-    if (!argb)
-        std::fprintf(stderr, "%s: cannot load picture %s: %s\n", ProgramName::get(), path.c_str(),
-                     error.c_str());
+    if (!argb) Diagnostics::say("cannot load picture %s: %s", path.c_str(), error.c_str());
     return argb;
 }
 

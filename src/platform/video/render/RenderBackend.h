@@ -40,7 +40,8 @@ struct Turn {
 // One way of putting the game's pictures on the screen: the window, its frame, and
 // every drawing operation of Graphics, Text and the mask screen. The picture is
 // `width` x `height`; the window shows it scaled to fit, undistorted and centred, with
-// black bars. Drawing follows the draw state it is given. Internal to src/platform.
+// black bars. Drawing follows the draw state it is given. What only benchmarks and tools
+// ask of a back end is MeasuredBackend's. Internal to src/platform.
 class RenderBackend {
 public:
     virtual ~RenderBackend() = default;
@@ -59,8 +60,6 @@ public:
     virtual bool readPixels(std::vector<std::uint32_t>& argb) = 0;
     // Everything the window shows, bars included.
     virtual bool readWindowPixels(std::vector<std::uint32_t>& argb, int* width, int* height) = 0;
-    // Waits until all drawing so far is done; returns a pixel of it.
-    virtual std::uint32_t finish() = 0;
 
     // At (x, y), at its own size.
     virtual int drawImage(const ImageStore::Image& image, int x, int y, bool transparent,
@@ -77,10 +76,6 @@ public:
     // Around every change of the mask screen and of its use.
     virtual void maskChanging() {}
     virtual void maskChanged() {}
-    // Drawing is prepared in full but not carried out: for measuring our own cost.
-    virtual void setDiscarding(bool) {}
-    // Turned pictures drawn whole, transparent borders included (where they are left out).
-    virtual void setDrawingWhole(bool) {}
 };
 
 }  // namespace platform

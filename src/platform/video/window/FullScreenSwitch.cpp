@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/system/Diagnostics.h"
+
 namespace platform {
 
 bool FullScreenSwitch::isSwitchKey(const SDL_Keysym& key) {
@@ -12,7 +14,7 @@ bool FullScreenSwitch::isSwitchKey(const SDL_Keysym& key) {
 void FullScreenSwitch::toggle(SDL_Window* window) {
     const bool fullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     if (SDL_SetWindowFullscreen(window, fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        std::fprintf(stderr, "Cannot switch full screen: %s\n", SDL_GetError());
+        Diagnostics::say("cannot switch full screen: %s", SDL_GetError());
 }
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/system/Diagnostics.h"
+
 namespace platform {
 
 namespace {
@@ -68,13 +70,13 @@ bool VideoStartup::start(bool headless) {
     // last client leaves), so ask again a few times, then give up aloud.
     for (int attempt = 1;; ++attempt) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            std::fprintf(stderr, "Cannot start video: %s\n", SDL_GetError());
+            Diagnostics::say("cannot start video: %s", SDL_GetError());
             return false;
         }
         if (driverChosen || !isWindowless(SDL_GetCurrentVideoDriver())) break;
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (attempt == kDisplayAttempts) {
-            std::fprintf(stderr, "Cannot start video: no display could be opened\n");
+            Diagnostics::say("cannot start video: no display could be opened");
             return false;
         }
         SDL_Delay(kDisplayRetryMs);
@@ -82,7 +84,7 @@ bool VideoStartup::start(bool headless) {
     // Pads are optional; headless ones come from tests. The controller layer brings SDL's
     // mapping database and the player's own (SDL_GAMECONTROLLERCONFIG).
     if (!headless && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        std::fprintf(stderr, "No joypad support: %s\n", SDL_GetError());
+        Diagnostics::say("no joypad support: %s", SDL_GetError());
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/video/measure/MeasuredBackend.h"
 #include "platform/video/render/RenderBackend.h"
 #include "platform/video/render/cpu/Canvas.h"
 #include "platform/video/render/cpu/TurnedSprites.h"
@@ -18,7 +19,7 @@ class CpuPicture;
 // glyphs' coverage, the mask screen as a per-pixel factor. The window shows the frame
 // through WindowFrame. The same drawing gives the same pixels on every run. Internal to
 // src/platform.
-class CpuBackend : public RenderBackend {
+class CpuBackend : public RenderBackend, public MeasuredBackend {
 public:
     ~CpuBackend() override;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/system/Diagnostics.h"
 #include "platform/video/render/BackendChoice.h"
 #include "platform/video/render/gpu/GpuPicture.h"
 
@@ -52,7 +53,7 @@ bool GpuBackend::open(const WindowRequest& request) {
     // The whole picture is drawn at window resolution: no full-screen copy per frame.
     if (!createWindowAndRenderer(request) ||
         (request.fitToWindow && SDL_RenderSetLogicalSize(renderer_, width_, height_) != 0)) {
-        std::fprintf(stderr, "Cannot draw to the window: %s\n", SDL_GetError());
+        Diagnostics::say("cannot draw to the window: %s", SDL_GetError());
         return false;
     }
     // Premultiplied blending is what keeps both back ends alike; a renderer without it
@@ -63,7 +64,7 @@ bool GpuBackend::open(const WindowRequest& request) {
                         SDL_SetTextureBlendMode(probe, premultipliedAdd()) == 0;
     if (probe) SDL_DestroyTexture(probe);
     if (!blends) {
-        std::fprintf(stderr, "The renderer cannot blend premultiplied pictures\n");
+        Diagnostics::say("the renderer cannot blend premultiplied pictures");
         return false;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -89,7 +90,7 @@ bool GpuBackend::createWindowAndRenderer(const WindowRequest& request) {
     const Uint32 rendererFlags = SDL_RENDERER_TARGETTEXTURE;
     renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags | SDL_RENDERER_ACCELERATED);
     if (!renderer_) {
-        std::fprintf(stderr, "No OpenGL renderer (%s); trying the others\n", SDL_GetError());
+        Diagnostics::say("no OpenGL renderer (%s); trying the others", SDL_GetError());
         SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
         renderer_ = SDL_CreateRenderer(window_, -1, rendererFlags);
     }
@@ -118,8 +119,7 @@ SDL_Renderer* GpuBackend::renderer() {
 }
 
 void GpuBackend::flush() {
-    if (sprites_.flush(renderer_) != 0)
-        std::fprintf(stderr, "Cannot draw sprites: %s\n", SDL_GetError());
+    if (sprites_.flush(renderer_) != 0) Diagnostics::say("cannot draw sprites: %s", SDL_GetError());
 }
 
 MaskSnapshot::Placement GpuBackend::placement() const {

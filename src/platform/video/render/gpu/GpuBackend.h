@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/video/measure/MeasuredBackend.h"
 #include "platform/video/render/RenderBackend.h"
 #include "platform/video/render/gpu/MaskSnapshot.h"
 #include "platform/video/render/gpu/SpriteBatch.h"
@@ -16,7 +17,7 @@ class GpuPicture;
 // the renderer's logical size maps the picture onto it. Turned pictures are queued in a
 // SpriteBatch and handed over in runs; pictures are premultiplied textures, blended as
 // such. Internal to src/platform.
-class GpuBackend : public RenderBackend {
+class GpuBackend : public RenderBackend, public MeasuredBackend {
 public:
     ~GpuBackend() override;
 

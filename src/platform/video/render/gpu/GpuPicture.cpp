@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/system/Diagnostics.h"
 #include "platform/video/render/Premultiplied.h"
 
 namespace platform {
@@ -20,7 +21,7 @@ SDL_Texture* GpuPicture::make(bool opaque) {
                           picture_.movie ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
                           picture_.width(), picture_.height());
     if (!texture) {
-        std::fprintf(stderr, "Cannot make a texture: %s\n", SDL_GetError());
+        Diagnostics::say("cannot make a texture: %s", SDL_GetError());
         return nullptr;
     }
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
@@ -45,7 +46,7 @@ void GpuPicture::upload(SDL_Texture* texture, const SDL_Rect& area, bool opaque)
         premultiplyRows(from, pixels.pitch, to, area.w * 4, area.w, area.h);
     }
     if (SDL_UpdateTexture(texture, &area, converted_.data(), area.w * 4) != 0)
-        std::fprintf(stderr, "Cannot update a texture: %s\n", SDL_GetError());
+        Diagnostics::say("cannot update a texture: %s", SDL_GetError());
 }
 
 void GpuPicture::update(const SDL_Rect& area) {

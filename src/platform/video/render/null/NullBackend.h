@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/video/measure/MeasuredBackend.h"
 #include "platform/video/render/RenderBackend.h"
 
 namespace platform {
@@ -7,7 +8,7 @@ namespace platform {
 // Draws nothing: every drawing operation succeeds at once. Its window (hidden when
 // headless) still takes input and close requests. For headless runs of the game's logic
 // and for benchmarks of it. Internal to src/platform.
-class NullBackend : public RenderBackend {
+class NullBackend : public RenderBackend, public MeasuredBackend {
 public:
     ~NullBackend() override;
 
