@@ -22,3 +22,5 @@ cd "$root/build-test"
 ctest --output-on-failure --timeout 600 -j"$(nproc)"
 # The unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 bash "$root/scripts/test-sanitizers.sh"
+# The other builds the README names, with GCC and clang: no warnings in any of them.
+bash "$root/scripts/check-warnings.sh"

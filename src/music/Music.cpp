@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
 
 #include "music/TrackOrder.h"
 #include "platform/audio/SoftSound.h"
@@ -13,6 +12,14 @@
 
 namespace {
 constexpr int kPlaybackBuffers = 3;
+
+// Where a letter (either case) or digit sits among Music::byInitial; -1 for anything else.
+int initialSlot(char c) {
+    if (c >= 'a' && c <= 'z') return c - 'a';
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= '0' && c <= '9') return 26 + (c - '0');
+    return -1;
+}
 }  // namespace
 
 const std::vector<std::string>& Music::trackSuffixes() {
@@ -34,6 +41,7 @@ void Music::scan(const std::string& searchFolder) {
     folder = searchFolder;
     nameList.clear();
     num = 0;
+    indexInitials();
     auto entries = platform::FileSearch::find(folder, trackSuffixes());
     if (!entries) {
         platform::ScreenLog::print("検索失敗\n");
@@ -43,8 +51,9 @@ void Music::scan(const std::string& searchFolder) {
     for (const auto& entry : *entries)
         if (!entry.isDirectory) names.push_back(entry.name);
     std::sort(names.begin(), names.end(), TrackOrder::less);
-    nameList.assign(names.begin(), names.end());
-    num = static_cast<int>(names.size());
+    nameList = std::move(names);
+    num = static_cast<int>(nameList.size());
+    indexInitials();
 }
 
 void Music::useTrack(const std::string& path) {
@@ -52,11 +61,30 @@ void Music::useTrack(const std::string& path) {
     folder = file.has_parent_path() ? file.parent_path().string() : ".";
     nameList.assign(1, file.filename().string());
     num = 1;
+    indexInitials();
+}
+
+void Music::indexInitials() {
+    for (auto& tracks : byInitial) tracks.clear();
+    for (int i = 0; i < num; ++i) {
+        const std::string& name = nameList[static_cast<std::size_t>(i)];
+        const int slot = name.empty() ? -1 : initialSlot(name[0]);
+        if (slot >= 0) byInitial[static_cast<std::size_t>(slot)].push_back(i);
+    }
 }
 
 const std::string& Music::getName(int index) const {
     if (index < 0 || index >= num) return noItem();
-    return *std::next(nameList.begin(), index);
+    return nameList[static_cast<std::size_t>(index)];
+}
+
+int Music::nextStartingWith(char typed, int index) const {
+    const int slot = initialSlot(typed);
+    if (slot < 0) return -1;
+    const std::vector<int>& tracks = byInitial[static_cast<std::size_t>(slot)];
+    if (tracks.empty()) return -1;
+    const auto next = std::upper_bound(tracks.begin(), tracks.end(), index);
+    return next == tracks.end() ? tracks.front() : *next;
 }
 
 void Music::loadSound(int index) {

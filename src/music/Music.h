@@ -1,6 +1,6 @@
 #pragma once
 
-#include <list>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,6 +19,9 @@ public:
     void load() {}
     int getNum() const { return num; }
     const std::string& getName(int index) const;
+    // The first track after `index` whose name starts with the letter or digit `typed`, in
+    // any case, going round past the end; -1 when no name starts with it.
+    int nextStartingWith(char typed, int index) const;
 
     // Starts decoding the track in the background and hands out both handles at once (the
     // playable one at position 0); the first play waits for the decoding, so nothing
@@ -51,11 +54,14 @@ private:
     // Both handles -1 once the decoding has failed; never waits.
     void settle() const;
     void releaseTrack() const;
+    void indexInitials();
 
     // Settled as the decoding ends, whoever looks first.
     mutable int soundHandle = -1;
     mutable int softSoundHandle = -1;
     int num = 0;
-    std::list<std::string> nameList;
+    std::vector<std::string> nameList;
+    // Per letter a..z, then digit 0..9: the tracks whose name starts with it, in list order.
+    std::array<std::vector<int>, 36> byInitial;
     std::string folder;
 };

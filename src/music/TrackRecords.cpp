@@ -113,6 +113,7 @@ std::string nowStamp() {
 void TrackRecords::open(const std::string& recordsPath) {
     path = recordsPath;
     table.clear();
+    byName.reset();
     const fs::path real(platform::AtomicFile::target(path));
     platform::AtomicFile::removeLeftovers(real.parent_path().string(), real.filename().string());
     const platform::FileLock lock(path);
@@ -176,12 +177,19 @@ bool TrackRecords::setAside(const std::string& text, const std::vector<BadLine>&
 void TrackRecords::close() {
     path.clear();
     table.clear();
+    byName.reset();
 }
 
 const TrackRecords::Record* TrackRecords::findByName(const std::string& fileName) const {
-    for (const auto& [hash, record] : table)
-        if (record.track == fileName) return &record;
-    return nullptr;
+    // The music select asks for every row it shows: a scan of the table each time would
+    // grow with the records as well as the tracks.
+    if (!byName) {
+        byName.emplace();
+        for (const auto& [hash, record] : table)
+            if (!record.track.empty()) byName->emplace(record.track, hash);
+    }
+    const auto found = byName->find(fileName);
+    return found == byName->end() ? nullptr : find(found->second);
 }
 
 const TrackRecords::Record* TrackRecords::find(std::uint64_t audioHash) const {
@@ -191,6 +199,7 @@ const TrackRecords::Record* TrackRecords::find(std::uint64_t audioHash) const {
 
 bool TrackRecords::offer(std::uint64_t audioHash, const std::string& fileName, int stage,
                          bool perfect, const std::function<void(bool)>& beforeWrite) {
+    byName.reset();  // the table changes below
     // Other games may have ended since this one read the file: what is there now counts too.
     std::optional<platform::FileLock> lock;
     std::optional<Table> onDisk;

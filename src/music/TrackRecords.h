@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "resource/Singleton.h"
@@ -71,4 +72,6 @@ private:
 
     std::string path;  // empty: nothing is written
     Table table;
+    // findByName's index over `table`, built at its first use after any change.
+    mutable std::optional<std::unordered_map<std::string, std::uint64_t>> byName;
 };

@@ -187,7 +187,7 @@ class DamagedInstallTest : public ::testing::TestWithParam<DataCase> {};
 
 // In a process of its own: the catalogues load once per process.
 TEST_P(DamagedInstallTest, TheGamePlaysIntoTheFightWithoutWhatIsMissing) {
-    inProcessOfItsOwn([this] {
+    inProcessOfItsOwn([] {
         const TempFolder folder;
         EXPECT_EQ(playOnDamagedInstallIn(folder, GetParam()), 0);
     });

@@ -108,8 +108,11 @@ std::optional<Options> parseOptions(int argc, char** argv) {
 void printTable(const BandFiring& firing, int sampleRate) {
     std::printf("Frames that fire, per band (rows) and level (columns; trigger = 15 - level):\n");
     std::printf("band  kHz          ");
-    for (int level = 0; level < BandFiring::kLevels; ++level)
-        std::printf(" %6s", ("L" + std::to_string(level)).c_str());
+    for (int level = 0; level < BandFiring::kLevels; ++level) {
+        char heading[8];
+        std::snprintf(heading, sizeof heading, "L%d", level);
+        std::printf(" %6s", heading);
+    }
     std::printf("\n");
     const double khzPerEntry = sampleRate / 2.0 / SoundWave::SPECTRUM_SIZE / 1000.0;
     for (int band = 0; band < BandFiring::kBands; ++band) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/audio/AlsaErrorsMuted.h"
 #include "platform/audio/PulseOutput.h"
 #include "platform/system/Diagnostics.h"
 
@@ -112,6 +113,7 @@ AudioDevice::~AudioDevice() {
 // sound's latency; else SDL's drivers, PipeWire's own first where it runs without that layer.
 // A driver the player names in SDL_AUDIODRIVER is taken as it is.
 bool AudioDevice::open() {
+    const AlsaErrorsMuted quiet;  // the drivers SDL tries on the way say nothing themselves
     const char* named = std::getenv("SDL_AUDIODRIVER");
     const std::string driver = named ? named : "";
     if ((driver.empty() || driver == "pulseaudio") && openPulse()) return true;

@@ -12,9 +12,12 @@ enum KeyCode : int {
     KeyX = 0x2D,
     KeyC = 0x2E,
     KeySpace = 0x39,
+    KeyHome = 0xC7,
     KeyUp = 0xC8,
+    KeyPageUp = 0xC9,
     KeyLeft = 0xCB,
     KeyRight = 0xCD,
+    KeyEnd = 0xCF,
     KeyDown = 0xD0,
     KeyPageDown = 0xD1,
 };

@@ -154,11 +154,26 @@ constexpr std::array<unsigned char, SDL_NUM_SCANCODES> makeTable() {
 
 constexpr auto kTable = makeTable();
 
+constexpr std::array<SDL_Scancode, 256> makeReverseTable() {
+    std::array<SDL_Scancode, 256> table{};
+    for (const Pair& pair : kPairs)
+        if (table[static_cast<std::size_t>(pair.code)] == SDL_SCANCODE_UNKNOWN)
+            table[static_cast<std::size_t>(pair.code)] = pair.scancode;
+    return table;
+}
+
+constexpr auto kReverseTable = makeReverseTable();
+
 }  // namespace
 
 int KeyCodeTable::codeFor(int sdlScancode) {
     if (sdlScancode < 0 || sdlScancode >= SDL_NUM_SCANCODES) return 0;
     return kTable[static_cast<std::size_t>(sdlScancode)];
+}
+
+int KeyCodeTable::scancodeFor(int code) {
+    if (code < 0 || code >= 256) return 0;
+    return kReverseTable[static_cast<std::size_t>(code)];
 }
 
 }  // namespace platform

@@ -8,6 +8,8 @@ class KeyCodeTable {
 public:
     // 0 for keys without a classic code.
     static int codeFor(int sdlScancode);
+    // The first SDL scancode with that code; 0 for none.
+    static int scancodeFor(int code);
 };
 
 }  // namespace platform

@@ -50,6 +50,23 @@ void KeyboardDevice::notePressed(int code) {
     if (code > 0 && code < 256) pressedSinceRead[static_cast<std::size_t>(code)] = true;
 }
 
+char KeyboardDevice::typedCharacter(int code) {
+    const int scancode = KeyCodeTable::scancodeFor(code);
+    if (scancode == 0) return 0;
+    SDL_Keycode key = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+    if (key == SDLK_UNKNOWN) {
+        // No keymap yet (SDL's video not started): the scancodes' own US letters and digits.
+        if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
+            key = 'a' + (scancode - SDL_SCANCODE_A);
+        else if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+            key = '1' + (scancode - SDL_SCANCODE_1);
+        else if (scancode == SDL_SCANCODE_0)
+            key = '0';
+    }
+    if ((key >= 'a' && key <= 'z') || (key >= '0' && key <= '9')) return static_cast<char>(key);
+    return 0;
+}
+
 void KeyboardDevice::setHeadlessKey(int code, bool down) {
     if (code < 0 || code >= 256) return;
     headlessKeys[static_cast<std::size_t>(code)] = down ? 1 : 0;

@@ -17,6 +17,10 @@ public:
     // A key went down: the next read has it down even if it is already up again, so a tap
     // shorter than a frame still reaches the game, for exactly one frame.
     static void notePressed(int code);
+    // The letter (lower case) or digit the key types in the keyboard layout in use, so that
+    // a name can be found by typing; 0 for any other key. Digits are the main row's on every
+    // layout; without a window, the keys type what they do on a US keyboard.
+    static char typedCharacter(int code);
 };
 
 }  // namespace platform

@@ -61,9 +61,14 @@ bool isReplaceable(const fs::path& path, std::string& error) {
 // cross file systems) whose name is never another's; empty with `error` when it failed.
 fs::path writeTemporary(const fs::path& target, std::string_view bytes, std::string& error) {
     static std::atomic<unsigned> counter{0};
-    const fs::path temporary =
-        target.parent_path() / ("." + target.filename().string() + kTemporaryMark +
-                                std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    // Appended piece by piece: GCC 12 misreads "literal" + std::string as an overlapping copy.
+    std::string name = ".";
+    name += target.filename().string();
+    name += kTemporaryMark;
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(counter++);
+    const fs::path temporary = target.parent_path() / name;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = std::strerror(errno);

@@ -22,8 +22,11 @@ constexpr auto kRetry = std::chrono::milliseconds(5);
 
 FileLock::FileLock(const std::string& path) {
     const std::filesystem::path file(AtomicFile::target(path));
-    const std::filesystem::path lock =
-        file.parent_path() / ("." + file.filename().string() + ".lock");
+    // Appended, not "." + name: GCC 12 misreads that as an overlapping copy in Release.
+    std::string name = ".";
+    name += file.filename().string();
+    name += ".lock";
+    const std::filesystem::path lock = file.parent_path() / name;
     // Non-blocking and never through a link: only a regular file of our own is locked.
     fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return;

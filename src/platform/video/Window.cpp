@@ -15,6 +15,7 @@
 #include "platform/video/window/EventPump.h"
 #include "platform/video/window/LostWindow.h"
 #include "platform/video/window/VideoStartup.h"
+#include "platform/video/window/WindowFit.h"
 #include "platform/video/window/WindowSettings.h"
 
 namespace platform {
@@ -91,7 +92,10 @@ int Window::initialize() {
         abandonStart();
         return -1;
     }
-    if (!headless) LostWindow::watch(RenderContext::instance().window());
+    if (!headless) {
+        WindowFit::apply(RenderContext::instance().window());
+        LostWindow::watch(RenderContext::instance().window());
+    }
     initialized = true;
     return 0;
 }

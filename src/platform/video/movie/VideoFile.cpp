@@ -200,8 +200,11 @@ std::unique_ptr<VideoFile> VideoFile::create(const std::string& path, const Form
 
     // A name of our own beside the file, so the rename stays on one file system.
     const std::filesystem::path target(path);
-    std::string pattern =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Appended, not "." + name: GCC 12 misreads that as an overlapping copy in Release.
+    std::string name = ".";
+    name += target.filename().string();
+    name += ".XXXXXX";
+    std::string pattern = (target.parent_path() / name).string();
     const int fd = mkstemp(pattern.data());
     if (fd < 0) return refuse(std::string("it cannot be made: ") + std::strerror(errno));
     // The finished file gets the permissions any new file would, not mkstemp's private ones.
