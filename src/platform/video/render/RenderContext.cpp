@@ -10,7 +10,10 @@
 namespace platform {
 
 RenderContext& RenderContext::instance() {
-    static RenderContext context;
+    // Never destroyed: by the time exit runs static destructors the GL driver may have torn
+    // itself down (llvmpipe then spins in its JIT for ever), so a back end still open at exit
+    // is left to the system. Window::shutdown closes it in order.
+    static RenderContext& context = *new RenderContext;
     return context;
 }
 
