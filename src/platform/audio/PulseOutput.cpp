@@ -112,8 +112,8 @@ void PulseOutput::openStream() {
     // The frames no one heard while there was no server go by first, so the new stream
     // starts at the position the game is at.
     heardFrame();
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(rate_), kChannels};
-    stream_ = pa_stream_new(context_, "Music", &spec, nullptr);
+    pa_sample_spec format{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(rate_), kChannels};
+    stream_ = pa_stream_new(context_, "Music", &format, nullptr);
     if (!stream_) {
         lose();
         return;
