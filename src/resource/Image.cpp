@@ -29,7 +29,9 @@ std::vector<std::string> Image::files() {
     return paths;
 }
 
-Image::Image() {
+Image::Image() { reload(); }
+
+void Image::reload() {
     // files() lists them in the order of the fields.
     const std::vector<std::string> paths = files();
     std::vector<StartupPicture> pictures;

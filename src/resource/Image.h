@@ -16,6 +16,9 @@ public:
     static constexpr int kPlayerFrames = 23;
 
     void load() {}
+    // Loads every file again from the current folder: a window opened anew knows none of
+    // the old window's handles.
+    void reload();
     // Every file the catalogue loads, in its load order.
     static std::vector<std::string> files();
     int getPlayer(int index) const { return player[index]; }

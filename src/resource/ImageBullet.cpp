@@ -20,7 +20,11 @@ constexpr BulletSheet kSheets[ImageBullet::kTypeCount] = {
 };
 }  // namespace
 
-ImageBullet::ImageBullet() {
+ImageBullet::ImageBullet() { reload(); }
+
+void ImageBullet::reload() {
+    sizes.clear();
+    pictures.clear();
     for (const BulletSheet& sheet : kSheets) sizes.push_back(sheet.size);
     for (const BulletSheet& sheet : kSheets) {
         const wh_t& size = sizes[pictures.size()];

@@ -38,6 +38,9 @@ public:
     // Out of range ends the program; unsigned, so negatives fail the same test.
     int get(unsigned type, unsigned color) const;
     const wh_t& getSize(unsigned type) const;
+    // Loads every sheet again from the current folder: a window opened anew knows none of
+    // the old window's handles.
+    void reload();
 
 private:
     ImageBullet();

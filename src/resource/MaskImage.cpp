@@ -5,7 +5,9 @@
 
 using platform::MaskScreen;
 
-MaskImage::MaskImage() {
+MaskImage::MaskImage() { reload(); }
+
+void MaskImage::reload() {
     MaskScreen::create();
     // Scenes draw unmasked until the boss asks for the block.
     MaskScreen::setEnabled(false);

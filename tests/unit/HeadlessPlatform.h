@@ -1,6 +1,8 @@
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
@@ -15,21 +17,49 @@
 #include "platform/video/Graphics.h"
 #include "platform/video/MaskScreen.h"
 #include "platform/video/Window.h"
+#include "resource/Image.h"
+#include "resource/ImageBullet.h"
+#include "resource/MaskImage.h"
+
+// The game's picture catalogues load once, at their first use, and their handles die with
+// the window: after the window is opened anew, they load again, from the game's folder.
+// The current folder is kept by descriptor: a test may have left it in a folder since removed.
+inline void reloadCataloguesFromTheGameFolder() {
+    const int current = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    EXPECT_EQ(chdir(KESTRAVA_SOURCE_DIR), 0);
+    Image::getInstance().reload();
+    ImageBullet::getInstance().reload();
+    MaskImage::getInstance().reload();
+    if (current >= 0) {
+        EXPECT_EQ(fchdir(current), 0);
+        close(current);
+    }
+}
 
 // Brings up the off-screen window (1280x960) unless it is already up; needs no display.
 // Safe to call from every test: a test that shut the window down gets a fresh one. With a
-// back end named, a window drawn by another one is made anew on it.
+// back end named, a window drawn by another one is made anew on it; without, the window
+// goes back to the default back end, so a test after one on another back end sees the
+// platform as if the other had not run.
 inline bool ensureHeadlessPlatform(platform::Renderer backEnd = platform::Renderer::Automatic) {
+    using platform::Renderer;
     using platform::Window;
+    static Renderer defaultBackEnd = Renderer::Automatic;  // what Automatic chose, once known
+    static bool openedBefore = false;
+    const Renderer wanted = backEnd == Renderer::Automatic ? defaultBackEnd : backEnd;
     if (Window::isInitialized()) {
         if (!Window::isHeadless()) return false;
-        if (backEnd == platform::Renderer::Automatic || Window::renderer() == backEnd) return true;
+        if (Window::renderer() == wanted) return true;
         Window::shutdown();
     }
     Window::setHeadless(true);
-    Window::setRenderer(backEnd);
+    Window::setRenderer(wanted);
     Window::setScreenMode(kScreenWidth, kScreenHeight, 32, Fps::kFramesPerSecond);
-    return Window::initialize() == 0;
+    if (Window::initialize() != 0) return false;
+    if (wanted == Renderer::Automatic) defaultBackEnd = Window::renderer();
+    if (openedBefore) reloadCataloguesFromTheGameFolder();
+    openedBefore = true;
+    return true;
 }
 
 // In a fixture's SetUp: the headless platform on `backEnd`, or the test skipped where the gpu
@@ -64,7 +94,7 @@ protected:
     static constexpr int kWidth = kScreenWidth;
     static constexpr int kHeight = kScreenHeight;
 
-    // The back end the test draws on; Automatic: the one up already (cpu, headless).
+    // The back end the test draws on; Automatic: the default one (cpu, headless).
     virtual platform::Renderer backEnd() const { return platform::Renderer::Automatic; }
     // For a SetUp that goes on after this one's.
     bool notSetUp() const { return IsSkipped() || HasFatalFailure(); }

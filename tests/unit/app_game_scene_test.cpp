@@ -31,7 +31,7 @@ namespace {
 
 class GameSceneTest : public ::testing::Test {
 protected:
-    // The back end the test draws on; Automatic: the one up already (cpu, headless).
+    // The back end the test draws on; Automatic: the default one (cpu, headless).
     virtual platform::Renderer backEnd() const { return platform::Renderer::Automatic; }
     void SetUp() override {
         ASSERT_HEADLESS_PLATFORM_ON(backEnd());
@@ -43,6 +43,7 @@ protected:
     void TearDown() override {
         releaseAllInput();
         Clock::useRealTime();
+        useGameFolder();  // not the test's own folder, which goes with the test
     }
     // Where the pictures load from, before anything loads them.
     virtual void enterGameFolder() { useGameFolder(); }

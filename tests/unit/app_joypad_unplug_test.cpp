@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 
 #include "AudioTestSupport.h"
 #include "GameRunSupport.h"
@@ -34,10 +35,12 @@ protected:
         Music::getInstance().useTrack(audioFixture("tone_44k_stereo_cbr_id3v1.mp3"));
         pad = std::make_unique<VirtualJoypad>(VirtualJoypad::Xbox360);
         ASSERT_TRUE(pad->isPluggedIn());
-        run.beforeLoop = [this] {
+        // Only now: the game's start loads the catalogues, which need the window and folder.
+        run.emplace();
+        run->beforeLoop = [this] {
             JoypadDevice::setHeadlessBits(JoypadDevice::readConnectedPad());
             // A player who dodges everything, so no hit takes over its movement.
-            if (GameScene* game = run.game())
+            if (GameScene* game = run->game())
                 game->getBulletManager()->getEnemyShot()->getBullets().clear();
         };
     }
@@ -54,25 +57,25 @@ protected:
         std::size_t shots;
     };
     Play play(int frames) {
-        GameScene* game = run.game();
+        GameScene* game = run->game();
         const float x = game->getPlayer()->getX();
-        for (int i = 0; i < frames; ++i) run.frame();
-        EXPECT_EQ(run.game(), game) << "the fight goes on";
+        for (int i = 0; i < frames; ++i) run->frame();
+        EXPECT_EQ(run->game(), game) << "the fight goes on";
         EXPECT_EQ(game->getState(), GameScene::Playing);
         return {game->getPlayer()->getX() - x,
                 game->getBulletManager()->getPlayerShot()->getBullets().size()};
     }
 
     TempFolder gameFolder;
-    GameRun run;
+    std::optional<GameRun> run;
     std::unique_ptr<VirtualJoypad> pad;
 };
 
 }  // namespace
 
 TEST_F(JoypadFightTest, UnpluggedMidFightTheKeyboardStillPlaysAndPluggingBackWorks) {
-    ASSERT_NE(run.startFirstTrack(), nullptr);
-    ASSERT_TRUE(run.playIntoTheFight(0));
+    ASSERT_NE(run->startFirstTrack(), nullptr);
+    ASSERT_TRUE(run->playIntoTheFight(0));
     // The player starts at the bottom centre: room to go either way.
     pad->setAxis(VirtualJoypad::LeftX, -30000);
     pad->setButton(VirtualJoypad::A, true);
@@ -84,7 +87,7 @@ TEST_F(JoypadFightTest, UnpluggedMidFightTheKeyboardStillPlaysAndPluggingBackWor
     play(2);
     const Play unplugged = play(10);
     EXPECT_EQ(unplugged.moved, 0.0f) << "nothing held once the pad is gone";
-    EXPECT_TRUE(run.fighting());
+    EXPECT_TRUE(run->fighting());
 
     KeyboardDevice::setHeadlessKey(KeyRight, true);
     KeyboardDevice::setHeadlessKey(KeyZ, true);

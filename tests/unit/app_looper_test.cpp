@@ -22,7 +22,7 @@ namespace {
 // The real Looper, frame by frame, in the headless platform with a driven clock.
 class LooperFixture : public ::testing::Test {
 protected:
-    // The back end the test draws on; Automatic: the one up already (cpu, headless).
+    // The back end the test draws on; Automatic: the default one (cpu, headless).
     virtual platform::Renderer backEnd() const { return platform::Renderer::Automatic; }
     void SetUp() override {
         ASSERT_HEADLESS_PLATFORM_ON(backEnd());

@@ -66,6 +66,18 @@ TEST_F(CatalogueTest, BulletCellsHaveTheirTypesSizes) {
     EXPECT_NE(pixelsOf(bullets.get(16, 7)), pixelsOf(bullets.get(16, 0)));
 }
 
+// As after a test on another back end: the old window's handles are gone, the pictures not.
+TEST_F(CatalogueTest, AWindowOpenedAnewHasThePicturesAgain) {
+    const Image& image = Image::getInstance();
+    const std::vector<std::uint32_t> title = pixelsOf(image.getTitle());
+    const std::vector<std::uint32_t> cell = pixelsOf(ImageBullet::getInstance().get(16, 7));
+    ASSERT_EQ(Window::shutdown(), 0);
+    ASSERT_TRUE(ensureHeadlessPlatform());
+    EXPECT_EQ(pixelsOf(image.getTitle()), title);
+    EXPECT_EQ(pixelsOf(ImageBullet::getInstance().get(16, 7)), cell);
+    EXPECT_GE(MaskImage::getInstance().getMaskBlock50(), 0);
+}
+
 using CatalogueDeathTest = CatalogueTest;
 
 TEST_F(CatalogueDeathTest, OutOfRangeBulletRequestsAreFatal) {
