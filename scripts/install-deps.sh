@@ -21,7 +21,8 @@ done
 if [[ -n "${test:-}" ]]; then
   packages+=(clang-format googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils python3-pil python3-xlib openbox
     debootstrap lintian appstream desktop-file-utils groff-base
-    lame vorbis-tools sndfile-programs flac ffmpeg pulseaudio pulseaudio-utils)
+    lame vorbis-tools sndfile-programs flac ffmpeg pulseaudio pulseaudio-utils
+    pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon)
 fi
 
 missing=()
