@@ -361,4 +361,5 @@ def fight_through_a_restart(game_path, source_dir, server):
                     print("the game printed:\n" + said, end="", flush=True)
 
 
-sys.exit(main())
+if __name__ == "__main__":  # the PipeWire test runs these same checks on its own server
+    sys.exit(main())

@@ -30,7 +30,7 @@ TEST(HeardFloor, FindsTheSoundUnderReportsAheadOfItByUpToACycle) {
     struct Case {
         const char* server;
         int cycleFrames;  // 0: every report right at its moment
-        int lateEvery;       // every this many reports is stamped 5 ms late, as on a busy machine
+        int lateEvery;    // every this many reports is stamped 5 ms late, as on a busy machine
         double toleranceFrames;
     };
     const Case cases[] = {
