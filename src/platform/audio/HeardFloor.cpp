@@ -12,7 +12,7 @@ namespace {
 // clock a few hundred ppm off the system's moves the line by a fraction of a millisecond.
 constexpr auto kWindow = std::chrono::seconds(1);
 // Of the reports in the window, how many in each this many are passed over as the lowest.
-constexpr std::size_t kPassedOverIn = 32;
+constexpr std::size_t kPassedOverIn = 64;
 
 }  // namespace
 
