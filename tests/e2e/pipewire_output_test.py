@@ -81,10 +81,12 @@ def remove_sink(server):
 
 
 def add_sink(server):
-    """The same null sink again, as a device plugged in; True once it is the default one."""
+    """The same null sink again, as a device plugged in, driving the graph as a device does;
+    True once it is the default one."""
     subprocess.run(["pw-cli", "create-node", "adapter",
                     "{ factory.name = support.null-audio-sink node.name = %s media.class = Audio/Sink "
-                    "object.linger = true audio.position = [ FL FR ] }" % pipewire.SINK],
+                    "object.linger = true audio.position = [ FL FR ] priority.driver = 1000 }"
+                    % pipewire.SINK],
                    env=server.env, capture_output=True, timeout=30)
     return wait_for(lambda: f'"name":"{pipewire.SINK}"' in subprocess.run(
         ["pw-metadata", "0", "default.audio.sink"], env=server.env, capture_output=True, text=True,
@@ -178,7 +180,7 @@ def heard_position(program, server, before_kill, after_restart):
 def sink_comes_and_goes(program, server):
     """Started with no sink at all, then one plugged in, out and in again."""
     check(remove_sink(server), "the sink is gone")
-    player = Player(program, server, 16.0)
+    player = Player(program, server, 20.0)
     started = monotonic_ns()
     check(wait_for(lambda: len(player.lines) > 1, 15),
           "the game starts and reports its position without a sink")
@@ -189,7 +191,7 @@ def sink_comes_and_goes(program, server):
         check(add_sink(server), f"a sink {turn}")
         recorder = monitor(server)
         check(wait_for(recorder.loud, 5), f"the music leaves the sink {turn}")
-        time.sleep(3.0)
+        time.sleep(4.0)
         recorder.stop()
         recordings.append((turn, recorder))
         if turn == "plugged in":
@@ -205,9 +207,10 @@ def sink_comes_and_goes(program, server):
         check(went is not None and 0.9 < went < 1.1,
               f"the position goes on {name} (pace {went if went is None else round(went, 2)})")
     for turn, recorder in recordings:
-        clicks = recorder.clicks()
-        # From the second click on: the first can come while the stream is still starting.
-        within(f"with the sink {turn}", log.offsets_ms(clicks[1:], started, monotonic_ns()))
+        # From a second and a half into the recording: its first pieces reach the recorder a
+        # cycle sooner than the rest, which would put the clicks a cycle early.
+        since = recorder.arrivals[0][0] + 1.5e9 if recorder.arrivals else started
+        within(f"with the sink {turn}", log.offsets_ms(recorder.clicks(), since, monotonic_ns()))
 
 
 def main():

@@ -55,6 +55,7 @@ struct PipeWireOutput::Listeners {
         streamEvents.version = PW_VERSION_STREAM_EVENTS;
         streamEvents.state_changed = &onStreamState;
         streamEvents.process = &onProcess;
+        streamEvents.io_changed = &onIoChanged;
         registryEvents.version = PW_VERSION_REGISTRY_EVENTS;
         registryEvents.global = &onGlobal;
     }
@@ -97,6 +98,23 @@ struct PipeWireOutput::Listeners {
     }
 
     static void onProcess(void* self) { static_cast<PipeWireOutput*>(self)->fill(); }
+
+    static void onIoChanged(void* self, std::uint32_t id, void* area, std::uint32_t size) {
+        if (id != SPA_IO_Position) return;
+        auto* output = static_cast<PipeWireOutput*>(self);
+        spa_io_position* position =
+            area && size >= sizeof(spa_io_position) ? static_cast<spa_io_position*>(area) : nullptr;
+        // Handed over on the real-time thread, between two cycles, as the stream does its own.
+        pw_loop* data = pw_data_loop_get_loop(pw_context_get_data_loop(output->context_));
+        __extension__ pw_loop_invoke(data, &onPosition, 0, &position, sizeof position, true,
+                                     output);
+    }
+
+    static int onPosition(spa_loop*, bool, std::uint32_t, const void* data, std::size_t,
+                          void* self) {
+        static_cast<PipeWireOutput*>(self)->position_ = *static_cast<spa_io_position* const*>(data);
+        return 0;
+    }
 
     static void onRetry(void* self, std::uint64_t) {
         auto* output = static_cast<PipeWireOutput*>(self);
@@ -221,6 +239,7 @@ void PipeWireOutput::dropStream() {
     spa_hook_remove(&listeners_->stream);
     pw_stream_destroy(stream_);
     stream_ = nullptr;
+    position_ = nullptr;  // its real-time processing ended with it
     streaming_ = false;
 }
 
@@ -259,21 +278,10 @@ std::optional<std::int64_t> PipeWireOutput::streamHeard(SteadyClock::time_point 
                           time.rate.num,
                           time.rate.denom,
                           cycleTicks_,
-                          time.delay,
+                          time.delay + deviceTicks_,
                           static_cast<std::int64_t>(time.queued),
                           static_cast<std::int64_t>(time.buffered)};
     return graph.heardFrame(written_, rate_, monotonicNs(now));
-}
-
-void PipeWireOutput::learnCycle() {
-    // Called once a cycle: the graph's clock went on by one cycle since the last call.
-    pw_time time{};
-    if (pw_stream_get_time_n(stream_, &time, sizeof time) != 0 || time.rate.num == 0) return;
-    const auto ticks = static_cast<std::int64_t>(time.ticks);
-    const std::int64_t second = time.rate.denom / time.rate.num;
-    if (lastTicks_ >= 0 && ticks > lastTicks_ && ticks - lastTicks_ <= second)
-        cycleTicks_ = ticks - lastTicks_;
-    lastTicks_ = ticks;
 }
 
 void PipeWireOutput::fill() {
@@ -293,10 +301,11 @@ void PipeWireOutput::fill() {
     if (!clock_.following()) {
         clock_.follow(now);
         written_ = 0;
-        lastTicks_ = -1;
-        cycleTicks_ = 0;
     }
-    learnCycle();
+    // This cycle's length, and the frames the device still had to play when it began (none
+    // for a sink that only drives the graph's clock).
+    cycleTicks_ = position_ ? static_cast<std::int64_t>(position_->clock.duration) : 0;
+    deviceTicks_ = position_ ? std::max<std::int64_t>(position_->clock.delay, 0) : 0;
     if (frames > 0) mixer_.render(static_cast<float*>(data.data), static_cast<int>(frames), now);
     written_ += frames;
     pw_stream_queue_buffer(stream_, buffer);

@@ -13,6 +13,7 @@ struct pw_context;
 struct pw_core;
 struct pw_stream;
 struct pw_thread_loop;
+struct spa_io_position;
 struct spa_source;
 
 namespace platform {
@@ -49,7 +50,6 @@ private:
     void dropCore();
     void lose();  // the stream or server went: play on by the clock, try again soon
     void fill();  // on PipeWire's real-time thread, once a graph cycle
-    void learnCycle();
     std::optional<std::int64_t> streamHeard(SteadyClock::time_point now);
 
     AudioMixer& mixer_;
@@ -68,9 +68,12 @@ private:
     // The mixer, the clock and what was handed in: the real-time thread fills the stream
     // under this alone, the rest under the loop's lock too.
     std::mutex mixerLock_;
-    std::int64_t written_ = 0;     // frames handed to the present stream
-    std::int64_t lastTicks_ = -1;  // the graph's clock at the last cycle
-    std::int64_t cycleTicks_ = 0;  // and the length of a cycle
+    std::int64_t written_ = 0;  // frames handed to the present stream
+    // The graph's clock, read by the real-time thread only: the cycle it is in and how far
+    // the device is behind it, in graph ticks.
+    spa_io_position* position_ = nullptr;
+    std::int64_t cycleTicks_ = 0;
+    std::int64_t deviceTicks_ = 0;
     OutputClock clock_;
 };
 
