@@ -3,7 +3,6 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
-#include <optional>
 
 #include "platform/audio/AudioMixer.h"
 
@@ -20,6 +19,13 @@ constexpr int kRequestFrames = 512;
 constexpr pa_usec_t kRetryUsec = 250'000;  // a server that comes back is heard within this
 constexpr auto kConnectTimeout = std::chrono::seconds(2);
 constexpr int kScratchFrames = 4096;
+
+std::int64_t framesIn(std::chrono::steady_clock::duration span, int rate) {
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
+    if (ns <= 0) return 0;
+    constexpr std::int64_t kPerSecond = 1'000'000'000;
+    return ns / kPerSecond * rate + ns % kPerSecond * rate / kPerSecond;
+}
 
 timeval after(pa_usec_t usec) {
     timeval when{};
@@ -43,6 +49,7 @@ std::unique_ptr<PulseOutput> PulseOutput::open(AudioMixer& mixer, int rate) {
     output->loop_ = pa_threaded_mainloop_new();
     if (!output->loop_ || pa_threaded_mainloop_start(output->loop_) < 0) return nullptr;
     output->lock();
+    output->lastHeardAt_ = SteadyClock::now();
     bool up = output->connect();
     const auto deadline = SteadyClock::now() + kConnectTimeout;
     // The first answer decides: a server that is not there now is left to SDL's drivers.
@@ -61,10 +68,7 @@ std::unique_ptr<PulseOutput> PulseOutput::open(AudioMixer& mixer, int rate) {
 }
 
 PulseOutput::PulseOutput(AudioMixer& mixer, int rate)
-    : mixer_(mixer),
-      rate_(rate),
-      clock_(mixer, rate, SteadyClock::now()),
-      scratch_(kScratchFrames * kChannels) {}
+    : mixer_(mixer), rate_(rate), scratch_(kScratchFrames * kChannels) {}
 
 PulseOutput::~PulseOutput() {
     if (!loop_) return;
@@ -105,14 +109,17 @@ bool PulseOutput::connect() {
 }
 
 void PulseOutput::openStream() {
+    // The frames no one heard while there was no server go by first, so the new stream
+    // starts at the position the game is at.
+    heardFrame();
     pa_sample_spec format{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(rate_), kChannels};
     stream_ = pa_stream_new(context_, "Music", &format, nullptr);
     if (!stream_) {
         lose();
         return;
     }
-    // The new stream starts at the position the game is at.
-    clock_.follow(SteadyClock::now());
+    streamStart_ = mixer_.renderedFrames();
+    opening_ = true;
     pa_stream_set_state_callback(stream_, &PulseOutput::onStreamState, this);
     pa_stream_set_write_callback(stream_, &PulseOutput::onWrite, this);
     pa_buffer_attr buffer{};
@@ -127,8 +134,12 @@ void PulseOutput::openStream() {
 }
 
 void PulseOutput::lose() {
-    clock_.lose(SteadyClock::now());
+    if (ready_) {
+        lastHeard_ = clockHeard(SteadyClock::now());
+        lastHeardAt_ = SteadyClock::now();
+    }
     ready_ = false;
+    opening_ = false;
     // The stream and context are dropped by the retry, outside their own callbacks.
     if (stream_) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -148,14 +159,37 @@ void PulseOutput::retrySoon() {
         retry_ = api->time_new(api, &when, &PulseOutput::onRetry, this);
 }
 
+std::int64_t PulseOutput::clockHeard(SteadyClock::time_point now) const {
+    return lastHeard_ + framesIn(now - lastHeardAt_, rate_);
+}
+
 std::int64_t PulseOutput::heardFrame() {
-    std::optional<std::int64_t> played;
-    pa_usec_t usec = 0;
-    // The server's own count of the frames the device took, less what is still on its way
-    // to the ear: on the device's clock, so it never drifts from the sound.
-    if (connected() && pa_stream_get_time(stream_, &usec) == 0)
-        played = static_cast<std::int64_t>(usec * static_cast<pa_usec_t>(rate_) / PA_USEC_PER_SEC);
-    return clock_.heard(SteadyClock::now(), played);
+    const auto now = SteadyClock::now();
+    std::int64_t heard = lastHeard_;
+    if (connected()) {
+        // The server's own count of the frames the device took, less what is still on its
+        // way to the ear: on the device's clock, so it never drifts from the sound.
+        pa_usec_t played = 0;
+        if (pa_stream_get_time(stream_, &played) == 0)
+            heard = std::max(heard, streamStart_ + static_cast<std::int64_t>(
+                                                       played * static_cast<pa_usec_t>(rate_) /
+                                                       PA_USEC_PER_SEC));
+        lastHeard_ = heard;
+        lastHeardAt_ = now;
+    } else if (!opening_) {
+        // No server: the stream plays on into the void, at the clock's pace.
+        heard = clockHeard(now);
+        for (std::int64_t behind = heard - mixer_.renderedFrames(); behind > 0;
+             behind = heard - mixer_.renderedFrames()) {
+            const int frames = static_cast<int>(std::min<std::int64_t>(behind, kScratchFrames));
+            mixer_.render(scratch_.data(), frames, now);
+        }
+        lastHeard_ = heard;
+        lastHeardAt_ = now;
+    }
+    // Else a new stream is on its way up: it starts at the frame it was opened at.
+    mixer_.deviceHeard(heard);
+    return heard;
 }
 
 void PulseOutput::write(std::size_t bytes) {
@@ -198,6 +232,7 @@ void PulseOutput::onStreamState(pa_stream* stream, void* self) {
     const pa_stream_state_t state = pa_stream_get_state(stream);
     if (state == PA_STREAM_READY) {
         output->ready_ = true;
+        output->opening_ = false;
     } else if (ended(state)) {
         output->lose();
     }

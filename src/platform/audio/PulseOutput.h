@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/audio/OutputClock.h"
 #include "platform/audio/ServerOutput.h"
 
 struct pa_context;
@@ -28,11 +27,13 @@ public:
     static std::unique_ptr<PulseOutput> open(AudioMixer& mixer, int rate);
     ~PulseOutput() override;
 
+    // Guards the mixer against the server's thread. Not from that thread itself.
     void lock() override;
     void unlock() override;
+    // Under lock(): the stream's frame being heard now, and tells the mixer.
     std::int64_t heardFrame() override;
     bool connected() const { return stream_ != nullptr && ready_; }
-    int requestFrames() const override;
+    int requestFrames() const override;  // the block the server asks for at a time
 
     PulseOutput(const PulseOutput&) = delete;
     PulseOutput& operator=(const PulseOutput&) = delete;
@@ -44,6 +45,7 @@ private:
     void openStream();
     void lose();  // the server went away: drop it, play on by the clock, try again soon
     void retrySoon();
+    std::int64_t clockHeard(SteadyClock::time_point now) const;
     void write(std::size_t bytes);
 
     static void onContextState(pa_context* context, void* self);
@@ -59,7 +61,11 @@ private:
     pa_stream* stream_ = nullptr;
     pa_time_event* retry_ = nullptr;
     bool ready_ = false;
-    OutputClock clock_;
+    bool opening_ = false;          // a new stream on its way up
+    std::int64_t streamStart_ = 0;  // the mixer's frame that opened the present stream
+    // The last frame known heard and when: while no stream plays, hearing follows the clock.
+    std::int64_t lastHeard_ = 0;
+    SteadyClock::time_point lastHeardAt_{};
     std::vector<float> scratch_;
 };
 
