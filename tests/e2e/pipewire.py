@@ -25,7 +25,7 @@ SINK = "out"
 POLL = 0.05  # how often a wait asks the server again
 
 # The null sink is the graph's only device and driver; the rate is the graph's own.
-SERVER_CONF = """context.properties = {{ default.clock.rate = {rate} }}
+SERVER_CONF = """context.properties = {{ default.clock.rate = {rate} {quantum} }}
 context.objects = [
     {{ factory = adapter
         args = {{
@@ -56,7 +56,7 @@ def programs(pulse=True):
 
 
 class PipeWire:
-    def __init__(self, folder, pulse=True, rate=48000):
+    def __init__(self, folder, pulse=True, rate=48000, quantum=None):
         self.folder, self.pulse = folder, pulse
         runtime = os.path.join(folder, "run")
         os.makedirs(runtime, mode=0o700)
@@ -73,7 +73,9 @@ class PipeWire:
         config = self.env["XDG_CONFIG_HOME"]
         os.makedirs(os.path.join(config, "pipewire", "pipewire.conf.d"))
         with open(os.path.join(config, "pipewire", "pipewire.conf.d", "50-test.conf"), "w") as conf:
-            conf.write(SERVER_CONF.format(rate=rate, sink=SINK))
+            # The graph's cycle, in frames: at least this whatever the clients ask for.
+            floor = f"default.clock.quantum = {quantum} default.clock.min-quantum = {quantum}" if quantum else ""
+            conf.write(SERVER_CONF.format(rate=rate, quantum=floor, sink=SINK))
         for sub, text in SESSION_CONF.items():
             os.makedirs(os.path.join(config, "wireplumber", sub))
             with open(os.path.join(config, "wireplumber", sub, "51-test.lua"), "w") as conf:
@@ -152,11 +154,12 @@ class PipeWire:
 
 
 @contextlib.contextmanager
-def running(folder, pulse=True, rate=48000):
+def running(folder, pulse=True, rate=48000, quantum=None):
     """A PipeWire started in `folder` (which must exist), stopped on leaving; skips the test
-    where it cannot start. pulse: with its PulseAudio layer. rate: the graph's rate."""
+    where it cannot start. pulse: with its PulseAudio layer. rate: the graph's rate. quantum:
+    the fewest frames in a cycle of the graph (None: as the clients ask, PipeWire's own way)."""
     programs(pulse)
-    server = PipeWire(folder, pulse, rate)
+    server = PipeWire(folder, pulse, rate, quantum)
     try:
         if not server.start():
             server.stop()

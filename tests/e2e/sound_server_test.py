@@ -445,7 +445,6 @@ def failing_on_error(function, *args):
 def main():
     program, replay_frames, game, source_dir = sys.argv[1:5]
     before_kill = float(sys.argv[5]) if len(sys.argv) > 5 else 125.0
-    after_restart = 8.0
     with tempfile.TemporaryDirectory(prefix="kestrava-sound-") as folder:
         # Two servers: the fight in the game beside the program's two minutes, each with
         # a sink and a recording of its own.
@@ -457,20 +456,30 @@ def main():
                 with open(each.log.name, errors="replace") as log:
                     said = log.read().strip().splitlines()
                 needs.skip("PulseAudio cannot start here" + (f" ({said[-1]})" if said else ""))
-        fight = threading.Thread(target=failing_on_error, args=(fight_position, replay_frames, game, source_dir,
-                                                               fight_server, os.path.join(folder, "b")))
         try:
-            print("-- the heard position in a fight, and in the program through a restart", flush=True)
-            fight.start()
-            heard_position(program, server, before_kill, after_restart)
-            print("-- a fight in the game while the server goes and comes back", flush=True)
-            fight_through_a_restart(game, source_dir, server)
-            fight.join()
+            return run_checks(program, replay_frames, game, source_dir, before_kill, server, fight_server,
+                              os.path.join(folder, "b"))
         finally:
-            if fight.is_alive():
-                fight.join()
             server.stop()
             fight_server.stop()
+
+
+def run_checks(program, replay_frames, game, source_dir, before_kill, server, fight_server, fight_folder):
+    """Every check above, on two servers already running (any with env, kill() and start()):
+    the fight's in `fight_folder`. The exit code."""
+    after_restart = 8.0
+    fight = threading.Thread(target=failing_on_error, args=(fight_position, replay_frames, game, source_dir,
+                                                           fight_server, fight_folder))
+    try:
+        print("-- the heard position in a fight, and in the program through a restart", flush=True)
+        fight.start()
+        heard_position(program, server, before_kill, after_restart)
+        print("-- a fight in the game while the server goes and comes back", flush=True)
+        fight_through_a_restart(game, source_dir, server)
+        fight.join()
+    finally:
+        if fight.is_alive():
+            fight.join()
     return 1 if failures else 0
 
 

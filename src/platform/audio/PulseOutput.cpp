@@ -3,6 +3,7 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/audio/AudioMixer.h"
 
@@ -19,6 +20,9 @@ constexpr int kRequestFrames = 512;
 constexpr pa_usec_t kRetryUsec = 250'000;  // a server that comes back is heard within this
 constexpr auto kConnectTimeout = std::chrono::seconds(2);
 constexpr int kScratchFrames = 4096;
+// The server is asked where it is every 5 to 15 ms, at moments unrelated to its cycle.
+constexpr pa_usec_t kAskTimingUsec = 5'000;
+constexpr int kAskTimingSpreadUsec = 10'000;
 
 std::int64_t framesIn(std::chrono::steady_clock::duration span, int rate) {
     auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
@@ -68,7 +72,7 @@ std::unique_ptr<PulseOutput> PulseOutput::open(AudioMixer& mixer, int rate) {
 }
 
 PulseOutput::PulseOutput(AudioMixer& mixer, int rate)
-    : mixer_(mixer), rate_(rate), scratch_(kScratchFrames * kChannels) {}
+    : mixer_(mixer), rate_(rate), scratch_(kScratchFrames * kChannels), floor_(rate) {}
 
 PulseOutput::~PulseOutput() {
     if (!loop_) return;
@@ -76,9 +80,14 @@ PulseOutput::~PulseOutput() {
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
     if (retry_) api->time_free(retry_);
     retry_ = nullptr;
+    if (askTiming_) api->time_free(askTiming_);
+    askTiming_ = nullptr;
     if (stream_) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_stream_set_latency_update_callback(stream_, nullptr, nullptr);
+        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+        pa_stream_set_started_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
     }
@@ -100,6 +109,7 @@ bool PulseOutput::connect() {
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
     context_ = pa_context_new(api, "Kestrava");
     if (!context_) return false;
+    countsByCycle_ = false;
     pa_context_set_state_callback(context_, &PulseOutput::onContextState, this);
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         lose();
@@ -120,8 +130,12 @@ void PulseOutput::openStream() {
     }
     streamStart_ = mixer_.renderedFrames();
     opening_ = true;
+    floor_.clear();
     pa_stream_set_state_callback(stream_, &PulseOutput::onStreamState, this);
     pa_stream_set_write_callback(stream_, &PulseOutput::onWrite, this);
+    pa_stream_set_latency_update_callback(stream_, &PulseOutput::onTiming, this);
+    pa_stream_set_underflow_callback(stream_, &PulseOutput::onStall, this);
+    pa_stream_set_started_callback(stream_, &PulseOutput::onStall, this);
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.tlength = kTargetFrames * kFrameBytes;
@@ -144,6 +158,9 @@ void PulseOutput::lose() {
     if (stream_) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_stream_set_latency_update_callback(stream_, nullptr, nullptr);
+        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+        pa_stream_set_started_callback(stream_, nullptr, nullptr);
     }
     if (context_) pa_context_set_state_callback(context_, nullptr, nullptr);
     retrySoon();
@@ -159,6 +176,16 @@ void PulseOutput::retrySoon() {
         retry_ = api->time_new(api, &when, &PulseOutput::onRetry, this);
 }
 
+void PulseOutput::askTimingSoon() {
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+    const auto spread = std::uniform_int_distribution<int>(0, kAskTimingSpreadUsec)(askSpacing_);
+    const timeval when = after(kAskTimingUsec + static_cast<pa_usec_t>(spread));
+    if (askTiming_)
+        api->time_restart(askTiming_, &when);
+    else
+        askTiming_ = api->time_new(api, &when, &PulseOutput::onAskTiming, this);
+}
+
 std::int64_t PulseOutput::clockHeard(SteadyClock::time_point now) const {
     return lastHeard_ + framesIn(now - lastHeardAt_, rate_);
 }
@@ -168,9 +195,13 @@ std::int64_t PulseOutput::heardFrame() {
     std::int64_t heard = lastHeard_;
     if (connected()) {
         // The server's own count of the frames the device took, less what is still on its
-        // way to the ear: on the device's clock, so it never drifts from the sound.
+        // way to the ear: on the device's clock, so it never drifts from the sound. Where it
+        // counts once a cycle, the floor of its reports.
         pa_usec_t played = 0;
-        if (pa_stream_get_time(stream_, &played) == 0)
+        const auto floor = countsByCycle_ ? floor_.heardAt(now) : std::nullopt;
+        if (floor)
+            heard = std::max(heard, *floor);
+        else if (pa_stream_get_time(stream_, &played) == 0)
             heard = std::max(heard, streamStart_ + static_cast<std::int64_t>(
                                                        played * static_cast<pa_usec_t>(rate_) /
                                                        PA_USEC_PER_SEC));
@@ -220,9 +251,11 @@ void PulseOutput::write(std::size_t bytes) {
 void PulseOutput::onContextState(pa_context* context, void* self) {
     auto* output = static_cast<PulseOutput*>(self);
     const pa_context_state_t state = pa_context_get_state(context);
-    if (state == PA_CONTEXT_READY)
+    if (state == PA_CONTEXT_READY) {
+        if (pa_operation* asked = pa_context_get_server_info(context, &PulseOutput::onServer, self))
+            pa_operation_unref(asked);
         output->openStream();
-    else if (ended(state))
+    } else if (ended(state))
         output->lose();
     pa_threaded_mainloop_signal(output->loop_, 0);
 }
@@ -233,6 +266,7 @@ void PulseOutput::onStreamState(pa_stream* stream, void* self) {
     if (state == PA_STREAM_READY) {
         output->ready_ = true;
         output->opening_ = false;
+        output->askTimingSoon();
     } else if (ended(state)) {
         output->lose();
     }
@@ -241,6 +275,44 @@ void PulseOutput::onStreamState(pa_stream* stream, void* self) {
 
 void PulseOutput::onWrite(pa_stream*, std::size_t bytes, void* self) {
     static_cast<PulseOutput*>(self)->write(bytes);
+}
+
+void PulseOutput::onServer(pa_context*, const pa_server_info* server, void* self) {
+    // "PulseAudio (on PipeWire 0.3.65)"
+    static_cast<PulseOutput*>(self)->countsByCycle_ =
+        server && server->server_name && std::strstr(server->server_name, "PipeWire");
+}
+
+void PulseOutput::onTiming(pa_stream* stream, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    // Not playing: nothing is heard moving, so there is no line to draw through it.
+    if (!timing || timing->read_index_corrupt || !timing->playing) return;
+    // The moment the server counted at, on the steady clock (the report is on the wall clock).
+    const auto wall = std::chrono::system_clock::now();
+    const auto steady = SteadyClock::now();
+    const auto counted =
+        std::chrono::system_clock::time_point(std::chrono::seconds(timing->timestamp.tv_sec) +
+                                              std::chrono::microseconds(timing->timestamp.tv_usec));
+    const auto at = steady - std::chrono::duration_cast<SteadyClock::duration>(wall - counted);
+    const double frame = static_cast<double>(output->streamStart_) +
+                         static_cast<double>(timing->read_index) / kFrameBytes -
+                         static_cast<double>(timing->sink_usec) * output->rate_ / PA_USEC_PER_SEC;
+    output->floor_.report(at, frame);
+}
+
+void PulseOutput::onStall(pa_stream*, void* self) {
+    static_cast<PulseOutput*>(self)->floor_.clear();
+}
+
+void PulseOutput::onAskTiming(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    if (!output->connected()) return;  // asked again once a stream is up
+    // Other servers' reports are right at any moment: the write's own asking is enough.
+    if (output->countsByCycle_)
+        if (pa_operation* update = pa_stream_update_timing_info(output->stream_, nullptr, nullptr))
+            pa_operation_unref(update);
+    output->askTimingSoon();
 }
 
 void PulseOutput::onRetry(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {

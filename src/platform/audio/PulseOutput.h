@@ -3,11 +3,14 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
+#include "platform/audio/HeardFloor.h"
 #include "platform/audio/ServerOutput.h"
 
 struct pa_context;
+struct pa_server_info;
 struct pa_stream;
 struct pa_threaded_mainloop;
 struct pa_time_event;
@@ -45,12 +48,18 @@ private:
     void openStream();
     void lose();  // the server went away: drop it, play on by the clock, try again soon
     void retrySoon();
+    void askTimingSoon();
     std::int64_t clockHeard(SteadyClock::time_point now) const;
     void write(std::size_t bytes);
 
     static void onContextState(pa_context* context, void* self);
     static void onStreamState(pa_stream* stream, void* self);
     static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
+    static void onServer(pa_context* context, const pa_server_info* server, void* self);
+    static void onTiming(pa_stream* stream, void* self);
+    static void onStall(pa_stream* stream, void* self);
+    static void onAskTiming(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when,
+                            void* self);
     static void onRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when,
                         void* self);
 
@@ -60,6 +69,7 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     pa_time_event* retry_ = nullptr;
+    pa_time_event* askTiming_ = nullptr;
     bool ready_ = false;
     bool opening_ = false;          // a new stream on its way up
     std::int64_t streamStart_ = 0;  // the mixer's frame that opened the present stream
@@ -67,6 +77,11 @@ private:
     std::int64_t lastHeard_ = 0;
     SteadyClock::time_point lastHeardAt_{};
     std::vector<float> scratch_;
+    // PipeWire's layer counts the frames taken once a cycle, its cycle in flight left out of
+    // the latency it reports: the heard frame is then the floor of its reports.
+    bool countsByCycle_ = false;
+    HeardFloor floor_;
+    std::minstd_rand askSpacing_;  // the moments asked fall all over the server's cycle
 };
 
 }  // namespace platform
