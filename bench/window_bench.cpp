@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "BenchWindow.h"
@@ -25,9 +27,11 @@ namespace {
 // distribution of the frames after the first (median, 99th percentile, worst, how many
 // missed 16.7 ms) and the first apart: the scene's first drawing, in a window that has
 // shown a frame before (the game's title has), with the pictures prepared as the game
-// loads them. Its bullets all appear at once, so it alone makes their turned copies
-// (`first_turned_copies`), which a fight makes a few at a time as new kinds and angles
-// are fired. Run under Xvfb for a real window.
+// loads them. Its bullets all appear at once, so it starts making their turned copies
+// (`first_turned_copies`, at most a few hundred a frame; the rest follow over the next
+// frames), which a fight makes a few at a time as new kinds and angles are fired. Run under Xvfb for a real window. With KESTRAVA_FRAME_TIMES set, every
+// frame's time in milliseconds is added to that file, a line each, for the distribution of
+// a long run.
 void BM_FightFrameInWindow(benchmark::State& state) {
     if (!ensureBenchWindow() || chdir(KESTRAVA_SOURCE_DIR) != 0) {
         state.SkipWithError("no window or no game folder");
@@ -48,6 +52,11 @@ void BM_FightFrameInWindow(benchmark::State& state) {
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         if (times.size() == 1) firstCopies = platform::DrawingStats::turnedCopies() - copiesBefore;
     }
+    if (const char* path = std::getenv("KESTRAVA_FRAME_TIMES"))
+        if (std::FILE* file = std::fopen(path, "a")) {
+            for (double time : times) std::fprintf(file, "%.3f\n", time);
+            std::fclose(file);
+        }
     if (times.size() < 2) return;
     state.counters["first_ms"] = times.front();
     state.counters["first_turned_copies"] = static_cast<double>(firstCopies);
