@@ -29,9 +29,9 @@ namespace {
 // shown a frame before (the game's title has), with the pictures prepared as the game
 // loads them. Its bullets all appear at once, so it starts making their turned copies
 // (`first_turned_copies`, at most a few hundred a frame; the rest follow over the next
-// frames), which a fight makes a few at a time as new kinds and angles are fired. Run under Xvfb for a real window. With KESTRAVA_FRAME_TIMES set, every
-// frame's time in milliseconds is added to that file, a line each, for the distribution of
-// a long run.
+// frames), which a fight makes a few at a time as new kinds and angles are fired. Run under Xvfb
+// for a real window. With KESTRAVA_FRAME_TIMES set, every frame's time in milliseconds is added to
+// that file, a line each, for the distribution of a long run.
 void BM_FightFrameInWindow(benchmark::State& state) {
     if (!ensureBenchWindow() || chdir(KESTRAVA_SOURCE_DIR) != 0) {
         state.SkipWithError("no window or no game folder");

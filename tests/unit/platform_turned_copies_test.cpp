@@ -24,8 +24,8 @@ protected:
 
     // An arrow: the same at no two angles, so every angle step has a copy of its own.
     int loadArrow(const char* name) {
-        return Graphics::loadImage(writePng(
-            (folder.path() / name).string(), 12, 6, [](int x, int y) -> std::uint32_t {
+        return Graphics::loadImage(
+            writePng((folder.path() / name).string(), 12, 6, [](int x, int y) -> std::uint32_t {
                 if (std::abs(y - 2.5) > 2.5 - x / 5.0) return 0;
                 return 0xFF000000u | static_cast<std::uint32_t>(40 + x * 18) << 16 |
                        static_cast<std::uint32_t>(200 - y * 30) << 8 | 0x30u;

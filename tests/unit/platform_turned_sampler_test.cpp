@@ -34,8 +34,8 @@ TurnedSampler::Sprite definition(const TurnedSampler::Source& source,
         const int iy = static_cast<int>(top);
         const std::uint32_t corners[4] = {texel(ix, iy), texel(ix + 1, iy), texel(ix, iy + 1),
                                           texel(ix + 1, iy + 1)};
-        const std::uint32_t weights[4] = {(256 - wx) * (256 - wy), wx * (256 - wy),
-                                          (256 - wx) * wy, wx * wy};
+        const std::uint32_t weights[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy,
+                                          wx * wy};
         std::uint32_t result = 0;
         for (int shift = 0; shift < 32; shift += 8) {
             std::uint32_t sum = 0;
@@ -116,17 +116,19 @@ TEST(TurnedSampler, EveryInstructionSetSamplesAsDefinedPixelByPixel) {
         int x, y, width, height;
         bool opaque;
     };
-    const Picture pictures[] = {{3, 2, 16, 16, false},  {0, 0, 1, 1, false},
-                                {10, 5, 40, 3, false},  {1, 7, 7, 29, true},
+    const Picture pictures[] = {{3, 2, 16, 16, false},
+                                {0, 0, 1, 1, false},
+                                {10, 5, 40, 3, false},
+                                {1, 7, 7, 29, true},
                                 {20, 20, 33, 25, false}};
     const double kQuarter = std::acos(0.0);
     const TurnedSampler::Placement placements[] = {
-        {1.0, 0.0, false, false, 0.0f, 0.0f},     {1.0, 0.0, false, true, 0.5f, 0.5f},
+        {1.0, 0.0, false, false, 0.0f, 0.0f},      {1.0, 0.0, false, true, 0.5f, 0.5f},
         {1.0, kQuarter, false, false, 0.5f, 0.0f}, {1.0, 2 * kQuarter, true, true, 0.0f, 0.5f},
-        {1.0, 0.3, false, true, 0.0f, 0.0f},      {2.7, 1.1, true, false, 0.25f, 0.75f},
-        {0.5, 2.5, false, true, 0.5f, 0.0f},      {3.3, 0.7, false, true, 0.9f, 0.1f},
-        {1.5, -4.0, true, true, 0.5f, 0.5f},      {0.25, 5.9, false, false, 0.0f, 0.0f},
-        {1.0, 1e-4, false, true, 0.5f, 0.5f},     {1.0, kQuarter + 1e-4, true, false, 0.0f, 0.5f},
+        {1.0, 0.3, false, true, 0.0f, 0.0f},       {2.7, 1.1, true, false, 0.25f, 0.75f},
+        {0.5, 2.5, false, true, 0.5f, 0.0f},       {3.3, 0.7, false, true, 0.9f, 0.1f},
+        {1.5, -4.0, true, true, 0.5f, 0.5f},       {0.25, 5.9, false, false, 0.0f, 0.0f},
+        {1.0, 1e-4, false, true, 0.5f, 0.5f},      {1.0, kQuarter + 1e-4, true, false, 0.0f, 0.5f},
     };
     const std::vector<std::string> sets = SpanBlend::instructionSets();
     ASSERT_FALSE(sets.empty());
@@ -140,9 +142,9 @@ TEST(TurnedSampler, EveryInstructionSetSamplesAsDefinedPixelByPixel) {
                              << (placement.mirror ? ", mirrored" : "")
                              << (placement.bilinear ? ", bilinear" : "") << ", offset "
                              << placement.offsetX << "," << placement.offsetY);
-                const TurnedSampler::Source source{
-                    pixels.data() + picture.y * kStride + picture.x, kStride, picture.width,
-                    picture.height, picture.opaque};
+                const TurnedSampler::Source source{pixels.data() + picture.y * kStride + picture.x,
+                                                   kStride, picture.width, picture.height,
+                                                   picture.opaque};
                 const TurnedSampler::Sprite want = definition(source, placement);
                 const TurnedSampler::Sprite got = TurnedSampler::sample(source, placement);
                 EXPECT_EQ(got.left, want.left);
