@@ -31,7 +31,8 @@ namespace {
 // (`first_turned_copies`, at most a few hundred a frame; the rest follow over the next
 // frames), which a fight makes a few at a time as new kinds and angles are fired. Run under Xvfb
 // for a real window. With KESTRAVA_FRAME_TIMES set, every frame's time in milliseconds is added to
-// that file, a line each, for the distribution of a long run.
+// that file, a line each, for the distribution of a long run, with when it started (seconds on
+// the steady clock, CLOCK_MONOTONIC: `perf record -k CLOCK_MONOTONIC` shares it).
 void BM_FightFrameInWindow(benchmark::State& state) {
     if (!ensureBenchWindow() || chdir(KESTRAVA_SOURCE_DIR) != 0) {
         state.SkipWithError("no window or no game folder");
@@ -44,17 +45,20 @@ void BM_FightFrameInWindow(benchmark::State& state) {
     const std::size_t copiesBefore = platform::DrawingStats::turnedCopies();
     std::size_t firstCopies = 0;
     std::vector<double> times;
+    std::vector<double> starts;  // seconds on the steady clock, to find a frame in a profile
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
         FramePass::around([&fight] { fight.frame(); });
         benchmark::DoNotOptimize(platform::DrawingSwitches::finish());
         times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        starts.push_back(std::chrono::duration<double>(start.time_since_epoch()).count());
         if (times.size() == 1) firstCopies = platform::DrawingStats::turnedCopies() - copiesBefore;
     }
     if (const char* path = std::getenv("KESTRAVA_FRAME_TIMES"))
         if (std::FILE* file = std::fopen(path, "a")) {
-            for (double time : times) std::fprintf(file, "%.3f\n", time);
+            for (std::size_t i = 0; i < times.size(); ++i)
+                std::fprintf(file, "%.3f %.6f\n", times[i], starts[i]);
             std::fclose(file);
         }
     if (times.size() < 2) return;
