@@ -1,24 +1,33 @@
 """The heard position through a real PulseAudio server, against what leaves it.
 
-Starts a PulseAudio server of its own (own runtime folder, a null sink), plays a click track
-through the game's audio layer (the heard_position program), records the sink's monitor and
-checks that the position the game reports is within 5 ms of the clicks leaving the server, at
-the start and after two minutes. Then kills the server, starts it again and checks that the
-sound comes back, in step with the position, which went on meanwhile.
+Starts a PulseAudio server of its own (own runtime folder, a null sink) and records the sink's
+monitor. The game under Xvfb fights to a click track, Z held, until the fight ends and its
+replay is kept; the replay holds, frame by frame, the track position the analysis used and
+the keys as read in the same frame. A key the fight does not use is pressed and released
+through XTEST at moments the test notes, so each change of it in the replay ties a frame's
+position to a moment on the test's clock: the position is checked within 5 ms of the clicks
+leaving the server, at the start and after two minutes.
 
-The same in the real game under Xvfb: a fight's music is recorded, the server killed and
-started again, and the fight goes on with its music back.
+The game's audio layer alone (the heard_position program) plays the click track while the
+server is killed and started again: the position goes on meanwhile and the sound comes back
+in step with it. The same in the real game: a fight's music is recorded, the server killed
+and started again, and the fight goes on with its music back.
 
-    sound_server_test.py HEARD_POSITION GAME SOURCE_DIR [SECONDS_BEFORE_KILL]
+    sound_server_test.py HEARD_POSITION REPLAY_FRAMES GAME SOURCE_DIR [SECONDS_BEFORE_KILL]
 
 Skipped, saying why, where PulseAudio is missing or cannot start here."""
+import bisect
+import glob
 import os
+import random
 import signal
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import traceback
+import wave
 
 import needs
 
@@ -28,6 +37,7 @@ needs.private_user_folders()  # the game played here keeps its records
 
 from screens import bright_pixels, load_title, title_drift  # noqa: E402
 from xvfb import Xserver, FrameCounter  # noqa: E402
+from Xlib import X, display  # noqa: E402
 
 TOLERANCE_MS = 5.0
 RATE = 44100
@@ -39,6 +49,7 @@ def monotonic_ns():
 
 class PulseServer:
     def __init__(self, folder):
+        os.makedirs(folder, exist_ok=True)
         self.runtime = os.path.join(folder, "run")
         home = os.path.join(folder, "home")
         os.makedirs(self.runtime, mode=0o700)
@@ -198,24 +209,268 @@ def check(condition, message):
         failures.append(message)
 
 
+CLICK_EVERY = RATE // 4  # 250 ms: a fight with Z held then lasts well over two minutes
+PROBE_KEY = "x"  # read every frame, used by nothing in a fight
+PROBE_CODE = 0x2D  # its code in a replay's keys
+FIGHT_SPAN_S = 10.0  # each measured stretch of the fight
+LATE_S = 120.0  # "after two minutes": from the fight's first click
+
+
+def write_click_track(path, seconds):
+    """A mono click track: a 1 ms click every CLICK_EVERY frames, silence between."""
+    frames = int(seconds * RATE)
+    click = (20000).to_bytes(2, "little", signed=True) * 44
+    silence = bytes(2 * (CLICK_EVERY - 44))
+    with wave.open(path, "wb") as track:
+        track.setnchannels(1)
+        track.setsampwidth(2)
+        track.setframerate(RATE)
+        track.writeframes(((click + silence) * (frames // CLICK_EVERY + 1))[: 2 * frames])
+
+
+class ProbeKey:
+    """Presses and releases PROBE_KEY through XTEST at uneven moments, noting for each change
+    the moment before it was asked and the moment the X server answered after it: the event
+    was on its way to the game in between."""
+
+    def __init__(self, xserver):
+        from Xlib import XK
+        from Xlib.ext import xtest
+        self.xtest = xtest
+        self.connection = display.Display(xserver.name)
+        self.keycode = self.connection.keysym_to_keycode(XK.string_to_keysym(PROBE_KEY))
+        self.changes = []  # (asked ns, answered ns, down)
+        self.running = True
+        self.thread = threading.Thread(target=self._run, daemon=True)
+        self.thread.start()
+
+    def _run(self):
+        chance = random.Random(26)
+        down = False
+        while self.running:
+            # At least three frames apart, so that every change shows in some frame; uneven,
+            # so that the changes fall all over the frames' phase.
+            time.sleep(chance.uniform(0.06, 0.14))
+            down = not down
+            asked = monotonic_ns()
+            self.xtest.fake_input(self.connection, X.KeyPress if down else X.KeyRelease, self.keycode)
+            self.connection.sync()
+            self.changes.append((asked, monotonic_ns(), down))
+
+    def stop(self):
+        self.running = False
+        self.thread.join()
+        if self.changes and self.changes[-1][2]:
+            self.xtest.fake_input(self.connection, X.KeyRelease, self.keycode)
+        self.connection.close()
+
+
+def read_replay(replay_frames, path):
+    """[(position or None, probe key down)] for each frame of the replay, from its first."""
+    out = subprocess.run([replay_frames, path], capture_output=True, text=True, check=True).stdout
+    frames = []
+    for line in out.splitlines():
+        fields = line.split()
+        position = None if fields[1] == "-" else int(fields[1])
+        frames.append((position, str(PROBE_CODE) in fields[2:]))
+    return frames
+
+
+def pair_changes(frames, changes):
+    """[(frame, change)]: each change of the probe key in the replay with the change asked
+    for it. Frames follow one another at 60 a second, give or take a late one, so a change
+    is the one asked nearest where the last pair predicts; two changes within one frame (a
+    stall) leave none, and are passed over."""
+    pairs, j = [], 0
+    for n in range(1, len(frames)):
+        down = frames[n][1]
+        if down == frames[n - 1][1]:
+            continue
+        candidates = [k for k in range(j, min(j + 6, len(changes))) if changes[k][2] == down]
+        if not candidates:
+            break
+        if pairs:
+            last_n, last = pairs[-1]
+            predicted = lambda k: last_n + (changes[k][0] - last[0]) * 60 / 1e9  # noqa: E731
+            k = min(candidates, key=lambda k: abs(predicted(k) - n))
+            if abs(predicted(k) - n) > 3:
+                continue
+        else:
+            k = candidates[0]
+        pairs.append((n, changes[k]))
+        j = k + 1
+    return pairs
+
+
+def bracket_offsets(frames, changes, clicks):
+    """[(when ns, low ms, high ms)]: for each change of the probe key, bounds on how far the
+    analysed position ran ahead of the sound leaving the server.
+
+    The frame that first shows a change read the keyboard, and just after it the position,
+    after the change was asked: its position, less the sound leaving when it was asked, is an
+    upper bound. The frame before read both before the X server answered: its position, less
+    the sound leaving at the answer, is a lower bound. Changes over the frames' phase tighten
+    both. The sound leaving is known from the clicks: a multiple of CLICK_EVERY as each left."""
+    if frames and frames[0][1]:
+        return None  # the key was down before the fight: its changes cannot be paired
+    result = []
+    times = [left for _, left in clicks]
+    for n, (asked, answered, _) in pair_changes(frames, changes):
+        before, after = frames[n - 1][0], frames[n][0]
+        if before is None or after is None:
+            continue  # a frame without an analysis (the boss between stages)
+
+        def ahead(position, at):
+            i = bisect.bisect_right(times, at) - 1
+            if i < 0 or at - times[i] > 1e9:
+                return None  # no click heard just before
+            leaving = (at - times[i]) * RATE / 1e9
+            return ((position - leaving + CLICK_EVERY / 2) % CLICK_EVERY - CLICK_EVERY / 2) * 1000.0 / RATE
+
+        high, low = ahead(after, asked), ahead(before, answered)
+        if high is not None and low is not None:
+            result.append((asked, low, high))
+    return result
+
+
+def position_bounds(brackets, since_ns, until_ns):
+    """(low, high) ms: the third tightest of the bounds in the span, so that a stray frame
+    (a late one, a sound server's hiccup) does not decide it; None with too few."""
+    lows = sorted(low for at, low, _ in brackets if since_ns <= at <= until_ns)
+    highs = sorted(high for at, _, high in brackets if since_ns <= at <= until_ns)
+    if len(lows) < 20:
+        return None
+    return lows[-3], highs[2]
+
+
+def fight_position(replay_frames, game_path, source_dir, server, folder):
+    """The click track fought to the end with Z held; its replay against the recording."""
+    play = os.path.join(folder, "play")
+    os.makedirs(os.path.join(play, "PlayList"))
+    os.symlink(os.path.join(source_dir, "dat"), os.path.join(play, "dat"))
+    write_click_track(os.path.join(play, "PlayList", "clicks.wav"), LATE_S + 60)
+    data = os.path.join(folder, "data")  # this game's replays only
+    replays = os.path.join(data, "kestrava", "replays")
+    title = load_title(source_dir)
+    with Xserver() as xserver:
+        env = dict(xserver.env, **server.env)
+        env["XDG_DATA_HOME"] = data
+        env.pop("SDL_AUDIODRIVER", None)
+        with tempfile.TemporaryFile(mode="a+") as output:
+            game = subprocess.Popen([game_path], cwd=play, env=env, stdout=output, stderr=subprocess.STDOUT)
+            frames = probe = recorder = None
+            try:
+                window = xserver.find_window(game)
+                frames = FrameCounter(xserver, window)
+                recorder = Recorder(server.env)
+                recorder.settle()
+                xserver.wait_for_picture(window, lambda shot: title_drift(shot, title) < 6, frames=600)
+                subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], env=xserver.env)
+                for key in ("keydown", "keyup"):  # the title
+                    subprocess.run(["xdotool", key, "z"], env=xserver.env, check=True)
+                    frames.wait(4)
+                xserver.wait_for_picture(window, lambda shot: bright_pixels(shot, (100, 100, 200, 118)) > 40,
+                                         frames=300)
+                # The only track, picked by Z, which stays down: the player fires all through.
+                subprocess.run(["xdotool", "keydown", "z"], env=xserver.env, check=True)
+                check(wait_for_music(recorder, frames, timeout=180), "the fight's music leaves the server")
+                probe = ProbeKey(xserver)
+                # The fight ends with its tenth stage or its last life, in frames; the replay is
+                # kept as the result shows.
+                deadline = time.monotonic() + 600
+                while not glob.glob(os.path.join(replays, "*.kreplay")) and time.monotonic() < deadline:
+                    if game.poll() is not None or not frames.wait(30, timeout=60):
+                        break
+                probe.stop()
+                subprocess.run(["xdotool", "keyup", "z"], env=xserver.env)
+                recorder.stop()
+                kept = glob.glob(os.path.join(replays, "*.kreplay"))
+                check(len(kept) == 1, f"the fight's replay is kept ({kept})")
+                game.send_signal(signal.SIGTERM)
+                code = game.wait(timeout=120)
+                check(code == 0, f"the game ends normally (exit code {code})")
+            finally:
+                if probe and probe.running:
+                    probe.stop()
+                if recorder:
+                    recorder.stop()
+                if game.poll() is None:
+                    game.kill()
+                    game.wait()
+                if frames:
+                    frames.close()
+                output.seek(0)
+                said = output.read()
+                if said:
+                    print("the game printed:\n" + said, end="", flush=True)
+    if not kept:
+        return
+    replay = read_replay(replay_frames, kept[0])
+    clicks = recorder.clicks()
+    brackets = bracket_offsets(replay, probe.changes, clicks)
+    if not brackets or not clicks:
+        check(False, "clicks and key changes to compare")
+        return
+    first = clicks[0][1]
+    fought = (brackets[-1][0] - first) / 1e9
+    print(f"{len(replay)} frames fought, {len(clicks)} clicks recorded, {len(brackets)} of "
+          f"{len(probe.changes)} key changes paired, over {fought:.0f} s of the music", flush=True)
+    # A fight lasts as long as the player does: two minutes and more with Z held, mostly.
+    # The program's run checks two minutes in any case.
+    late = min(LATE_S, fought - FIGHT_SPAN_S)
+    spans = [("at the start", 1.0)]
+    if late > 2 * FIGHT_SPAN_S:
+        spans.append(("after two minutes" if late >= LATE_S else f"after {late:.0f} s", late))
+    for name, since in spans:
+        bounds = position_bounds(brackets, first + since * 1e9, first + (since + FIGHT_SPAN_S) * 1e9)
+        if bounds is None:
+            check(False, f"key changes in the fight {name}")
+            continue
+        low, high = bounds
+        print(f"position in the fight ahead of the sound {name}: between {low:+.2f} and {high:+.2f} ms",
+              flush=True)
+        check(-TOLERANCE_MS <= low and high <= TOLERANCE_MS,
+              f"position in the fight within {TOLERANCE_MS} ms of the sound {name}")
+
+
+def failing_on_error(function, *args):
+    """Runs `function` in a thread of its own: what it raises fails the test."""
+    try:
+        function(*args)
+    except Exception:  # noqa: BLE001
+        traceback.print_exc()
+        check(False, f"{function.__name__} ran to its end")
+
+
 def main():
-    program, game, source_dir = sys.argv[1:4]
-    before_kill = float(sys.argv[4]) if len(sys.argv) > 4 else 125.0
+    program, replay_frames, game, source_dir = sys.argv[1:5]
+    before_kill = float(sys.argv[5]) if len(sys.argv) > 5 else 125.0
     after_restart = 8.0
     with tempfile.TemporaryDirectory(prefix="kestrava-sound-") as folder:
-        server = PulseServer(folder)
-        if not server.start():
-            server.stop()
-            with open(os.path.join(folder, "pulseaudio.log"), errors="replace") as log:
-                said = log.read().strip().splitlines()
-            needs.skip("PulseAudio cannot start here" + (f" ({said[-1]})" if said else ""))
+        # Two servers: the fight in the game beside the program's two minutes, each with
+        # a sink and a recording of its own.
+        server, fight_server = PulseServer(os.path.join(folder, "a")), PulseServer(os.path.join(folder, "b"))
+        for each in (server, fight_server):
+            if not each.start():
+                server.stop()
+                fight_server.stop()
+                with open(each.log.name, errors="replace") as log:
+                    said = log.read().strip().splitlines()
+                needs.skip("PulseAudio cannot start here" + (f" ({said[-1]})" if said else ""))
+        fight = threading.Thread(target=failing_on_error, args=(fight_position, replay_frames, game, source_dir,
+                                                               fight_server, os.path.join(folder, "b")))
         try:
-            print("-- the heard position", flush=True)
+            print("-- the heard position in a fight, and in the program through a restart", flush=True)
+            fight.start()
             heard_position(program, server, before_kill, after_restart)
             print("-- a fight in the game while the server goes and comes back", flush=True)
             fight_through_a_restart(game, source_dir, server)
+            fight.join()
         finally:
+            if fight.is_alive():
+                fight.join()
             server.stop()
+            fight_server.stop()
     return 1 if failures else 0
 
 
@@ -361,4 +616,5 @@ def fight_through_a_restart(game_path, source_dir, server):
                     print("the game printed:\n" + said, end="", flush=True)
 
 
-sys.exit(main())
+if __name__ == "__main__":
+    sys.exit(main())
