@@ -27,7 +27,7 @@ public:
     static constexpr int kAngles = 256;
     static constexpr int kPhases = 2;
     static constexpr std::size_t kBudgetBytes = std::size_t{64} << 20;
-    // Some 4 microseconds each.
+    // A few microseconds each: a frame spends about a millisecond on them at most.
     static constexpr int kNewPerFrame = 256;
     // Larger turned pictures are drawn exactly each time instead.
     static constexpr int kLargestArea = 192 * 192;
