@@ -21,7 +21,7 @@ class CpuPicture;
 // round bullet) is kept unturned. What has not been drawn for longest goes first once
 // the copies take more than kBudgetBytes. At most kNewPerFrame copies are made a frame
 // (beyond a picture's first): a burst of new bullets draws the rest from the nearest copy
-// already made, for that frame only, rather than miss it. Internal to the cpu back end.
+// already made, for that frame only, rather than make it late. Internal to the cpu back end.
 class TurnedSprites {
 public:
     static constexpr int kAngles = 256;
