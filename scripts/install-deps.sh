@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libx11-dev libasound2-dev libfontconfig-dev fonts-ipafont-gothic
-  libpulse-dev libmpg123-dev libsndfile1-dev libfftw3-dev libogg-dev libtheora-dev libxxhash-dev
+  libpulse-dev libpipewire-0.3-dev libmpg123-dev libsndfile1-dev libfftw3-dev libogg-dev libtheora-dev libxxhash-dev
   libpixman-1-dev libyuv-dev libhwy-dev
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev
   libgl1-mesa-dri libegl-mesa0
@@ -21,7 +21,8 @@ done
 if [[ -n "${test:-}" ]]; then
   packages+=(clang-format googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils python3-pil python3-xlib openbox
     debootstrap lintian appstream desktop-file-utils groff-base
-    lame vorbis-tools sndfile-programs flac ffmpeg pulseaudio pulseaudio-utils)
+    lame vorbis-tools sndfile-programs flac ffmpeg pulseaudio pulseaudio-utils
+    pipewire pipewire-bin pipewire-pulse wireplumber dbus-daemon)
 fi
 
 missing=()

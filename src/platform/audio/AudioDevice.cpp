@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/audio/AlsaErrorsMuted.h"
+#include "platform/audio/OutputChoice.h"
+#include "platform/audio/PipeWireOutput.h"
 #include "platform/audio/PulseOutput.h"
 #include "platform/system/Diagnostics.h"
 
@@ -40,12 +42,6 @@ bool pipeWireRuns() {
     return stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
-bool hasSdlDriver(const char* name) {
-    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
-        if (std::string(SDL_GetAudioDriver(i)) == name) return true;
-    return false;
-}
-
 bool drivenRequested = false;
 
 }  // namespace
@@ -55,15 +51,15 @@ bool drivenRequested = false;
 class AudioDevice::Lock {
 public:
     explicit Lock(const AudioDevice& device)
-        : device_(device.device_), pulse_(device.pulse_.get()) {
-        if (pulse_)
-            pulse_->lock();
+        : device_(device.device_), server_(device.server_.get()) {
+        if (server_)
+            server_->lock();
         else if (device_)
             SDL_LockAudioDevice(device_);
     }
     ~Lock() {
-        if (pulse_)
-            pulse_->unlock();
+        if (server_)
+            server_->unlock();
         else if (device_)
             SDL_UnlockAudioDevice(device_);
     }
@@ -72,7 +68,7 @@ public:
 
 private:
     std::uint32_t device_;
-    PulseOutput* pulse_;
+    ServerOutput* server_;
 };
 
 AudioDevice& AudioDevice::instance() {
@@ -102,40 +98,32 @@ AudioDevice::AudioDevice() {
 
 AudioDevice::~AudioDevice() {
     opened = nullptr;
-    pulse_.reset();  // joins the server's thread before the mixer goes
+    server_.reset();  // joins the server's thread before the mixer goes
     if (device_) {
         SDL_CloseAudioDevice(device_);  // joins the callback thread before the mixer goes
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
 
-// A PulseAudio server (or PipeWire's PulseAudio layer) through libpulse, which tells the
-// sound's latency; else SDL's drivers, PipeWire's own first where it runs without that layer.
-// A driver the player names in SDL_AUDIODRIVER is taken as it is.
 bool AudioDevice::open() {
     const AlsaErrorsMuted quiet;  // the drivers SDL tries on the way say nothing themselves
     const char* named = std::getenv("SDL_AUDIODRIVER");
-    const std::string driver = named ? named : "";
-    if ((driver.empty() || driver == "pulseaudio") && openPulse()) return true;
-    if (driver.empty() && pipeWireRuns() && hasSdlDriver("pipewire")) {
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "pipewire");
-        // SDL's PipeWire driver waits for ever to open a stream where there is no sink at all.
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-            const bool played = SDL_GetNumAudioDevices(0) > 0 && openSdl();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);  // the probe's own; an open device keeps its own
-            if (played) return true;
-        }
-        SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+    for (Output output : outputsToTry(named ? named : "", pipeWireRuns())) {
+        if (output == Output::Sdl) return openSdl();
+        if (openServer(output == Output::PipeWire)) return true;
     }
-    return openSdl();
+    return false;
 }
 
-bool AudioDevice::openPulse() {
+bool AudioDevice::openServer(bool pipeWire) {
     auto mixer = std::make_unique<AudioMixer>(kWantedRate, false);
-    pulse_ = PulseOutput::open(*mixer, kWantedRate);
-    if (!pulse_) return false;
+    if (pipeWire)
+        server_ = PipeWireOutput::open(*mixer, kWantedRate);
+    else
+        server_ = PulseOutput::open(*mixer, kWantedRate);
+    if (!server_) return false;
     rate_ = kWantedRate;
-    bufferFrames_ = pulse_->requestFrames();
+    bufferFrames_ = server_->requestFrames();
     mixer_ = std::move(mixer);
     return true;
 }
@@ -227,7 +215,7 @@ std::int64_t AudioDevice::position(int id) {
 }
 
 void AudioDevice::heardNow() {
-    if (pulse_) pulse_->heardFrame();
+    if (server_) server_->heardFrame();
 }
 
 }  // namespace platform

@@ -8,9 +8,9 @@
 
 namespace platform {
 
-class PulseOutput;
+class ServerOutput;
 
-// The one SDL audio output, opened on first use, that plays the mixer's sounds. Without a
+// The one audio output, opened on first use, that plays the mixer's sounds. Without a
 // usable device the sounds still "play": their positions follow a monotonic clock.
 class AudioDevice {
 public:
@@ -21,7 +21,7 @@ public:
     static bool driveByFrames();
     void advanceFrame();  // exactly 1/60 s, driven mode only
 
-    bool hasDevice() const { return device_ != 0 || pulse_ != nullptr; }
+    bool hasDevice() const { return device_ != 0 || server_ != nullptr; }
     int rate() const { return rate_; }
     int bufferFrames() const { return bufferFrames_; }  // what SDL hands per callback
 
@@ -41,7 +41,7 @@ private:
     AudioDevice();
     ~AudioDevice();
     bool open();
-    bool openPulse();
+    bool openServer(bool pipeWire);
     bool openSdl();
     void heardNow();  // under the lock: what the device tells of the sound heard
     static void fill(void* self, std::uint8_t* stream, int length);
@@ -55,7 +55,8 @@ private:
     bool driven_ = false;
     AudioMixer::TimePoint drivenNow_{};
     std::unique_ptr<AudioMixer> mixer_;
-    std::unique_ptr<PulseOutput> pulse_;  // instead of SDL where a PulseAudio server answers
+    // Instead of SDL where a PulseAudio or PipeWire server answers.
+    std::unique_ptr<ServerOutput> server_;
 };
 
 }  // namespace platform

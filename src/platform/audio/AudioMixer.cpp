@@ -2,19 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/audio/FrameCount.h"
+
 namespace platform {
-
-namespace {
-
-// Whole device frames in a span of time, without overflowing over long runs.
-std::int64_t framesIn(std::chrono::steady_clock::duration span, int rate) {
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
-    if (ns <= 0) return 0;
-    constexpr std::int64_t kPerSecond = 1'000'000'000;
-    return ns / kPerSecond * rate + ns % kPerSecond * rate / kPerSecond;
-}
-
-}  // namespace
 
 AudioMixer::AudioMixer(int deviceRate, bool silent) : deviceRate_(deviceRate), silent_(silent) {}
 

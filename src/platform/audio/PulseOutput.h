@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/audio/ServerOutput.h"
+
 struct pa_context;
 struct pa_stream;
 struct pa_threaded_mainloop;
@@ -19,19 +21,19 @@ class AudioMixer;
 // which tells what SDL cannot: the sample the listener hears now, on the device's own clock,
 // its latency included. When the server goes away the stream plays on into the void at the
 // clock's pace, and is taken up again when a server comes back.
-class PulseOutput {
+class PulseOutput : public ServerOutput {
 public:
     // Null when no server answers. The mixer is filled from the server's thread, under lock().
     static std::unique_ptr<PulseOutput> open(AudioMixer& mixer, int rate);
-    ~PulseOutput();
+    ~PulseOutput() override;
 
     // Guards the mixer against the server's thread. Not from that thread itself.
-    void lock();
-    void unlock();
+    void lock() override;
+    void unlock() override;
     // Under lock(): the stream's frame being heard now, and tells the mixer.
-    std::int64_t heardFrame();
+    std::int64_t heardFrame() override;
     bool connected() const { return stream_ != nullptr && ready_; }
-    int requestFrames() const;  // the block the server asks for at a time
+    int requestFrames() const override;  // the block the server asks for at a time
 
     PulseOutput(const PulseOutput&) = delete;
     PulseOutput& operator=(const PulseOutput&) = delete;
