@@ -67,8 +67,10 @@ class Recorder:
                 quiet += 1
         result = []
         for frame in onsets:
-            # Pieces from a second before to five after: the recorder's first pieces come late.
-            near = [(t, n) for t, n in self.arrivals if -self.rate < n - frame < 5 * self.rate]
+            # Only the pieces up to a quarter second after the click: a recorder that falls
+            # behind loses or gains whole cycles of the server's samples, so pieces further off
+            # are counted against other frames and would put the click a cycle or more early.
+            near = [(t, n) for t, n in self.arrivals if 0 <= n - frame < self.rate // 4]
             if not near:
                 continue
             # A piece can arrive no earlier than its last sample left the server.
