@@ -72,6 +72,9 @@ class Recorder:
             near = [(t, n) for t, n in self.arrivals
                     if low <= n <= high and -self.rate // 2 < n - frame < self.rate]
             if not near:
+                # A click between two breaks: the pieces up to a quarter second after it.
+                near = [(t, n) for t, n in self.arrivals if 0 <= n - frame < self.rate // 4]
+            if not near:
                 continue
             # A piece can arrive no earlier than its last sample left the server, bar one now and
             # then handed over within the cycle that plays it: the earliest tenth is not trusted.
