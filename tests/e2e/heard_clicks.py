@@ -1,11 +1,12 @@
 """The heard position against the sound leaving a server: a recorder of the server's output
-that notes when each piece arrived, the clicks found in it, and the position log of the
-heard_position program, compared."""
+that notes when each piece arrived, the clicks found in it, the position log of the
+heard_position program, compared, and the checks made of them."""
 import os
 import subprocess
 import threading
 import time
 
+TOLERANCE_MS = 5.0
 
 def monotonic_ns():
     return time.clock_gettime_ns(time.CLOCK_MONOTONIC)
@@ -126,3 +127,46 @@ class PositionLog:
 def median(values):
     ordered = sorted(values)
     return ordered[len(ordered) // 2]
+
+
+failures = []
+
+
+def check(condition, message):
+    print(("ok: " if condition else "FAIL: ") + message, flush=True)
+    if not condition:
+        failures.append(message)
+
+
+def within(name, values, tolerance_ms=TOLERANCE_MS):
+    """The clicks' offsets in a span: the median within the tolerance, the worst within twice it."""
+    if not values:
+        check(False, f"clicks heard {name}")
+        return
+    worst = max(values, key=abs)
+    print(f"position ahead of the sound {name}: median {median(values):+.2f} ms, "
+          f"worst {worst:+.2f} ms over {len(values)} clicks", flush=True)
+    check(abs(median(values)) <= tolerance_ms and abs(worst) <= 2 * tolerance_ms,
+          f"position within {tolerance_ms} ms of the sound {name}")
+
+
+def went_on_and_came_back(log, killed, restarted, after):
+    """The position went on at the clock's pace while no server played it, and the sound came
+    back within about a second in `after`, recorded from the restart: its clicks."""
+    gone_from, gone_to = log.at(killed + 0.2e9), log.at(restarted - 0.1e9)
+    if gone_from is not None and gone_to is not None:
+        pace = (gone_to - gone_from) / log.rate / ((restarted - killed - 0.3e9) / 1e9)
+        check(0.9 < pace < 1.1, f"the position went on without a server (pace {pace:.2f})")
+    else:
+        check(False, "positions reported while the server was gone")
+
+    back = after.clicks()
+    check(bool(back), f"{len(back)} clicks recorded after the restart")
+    if back:
+        # The recorder itself takes a while to start: from when it did, if it started later.
+        recording = after.arrivals[0][0] if after.arrivals else restarted
+        delay = (back[0][1] - max(restarted, recording)) / 1e9
+        print(f"first click {delay:.2f} s after the server came back and was recorded "
+              f"({(recording - restarted) / 1e9:.2f} s for the recorder to start)", flush=True)
+        check(delay < 1.5, "the sound comes back within about a second")
+    return back

@@ -21,18 +21,9 @@ import time
 
 import needs
 import pipewire
-from heard_clicks import PositionLog, Recorder, median, monotonic_ns
+from heard_clicks import PositionLog, Recorder, check, failures, monotonic_ns, went_on_and_came_back, within
 
-TOLERANCE_MS = 5.0
 RECORD_RATE = 48000
-
-failures = []
-
-
-def check(condition, message):
-    print(("ok: " if condition else "FAIL: ") + message, flush=True)
-    if not condition:
-        failures.append(message)
 
 
 def monitor(server):
@@ -115,17 +106,6 @@ def wait_for(condition, timeout):
     return False
 
 
-def within(name, values):
-    if not values:
-        check(False, f"clicks heard {name}")
-        return
-    worst = max(values, key=abs)
-    print(f"position ahead of the sound {name}: median {median(values):+.2f} ms, "
-          f"worst {worst:+.2f} ms over {len(values)} clicks", flush=True)
-    check(abs(median(values)) <= TOLERANCE_MS and abs(worst) <= 2 * TOLERANCE_MS,
-          f"position within {TOLERANCE_MS} ms of the sound {name}")
-
-
 def heard_position(program, server, before_kill, after_restart):
     recorder = monitor(server)
     recorder.settle()
@@ -157,23 +137,8 @@ def heard_position(program, server, before_kill, after_restart):
     within("after two minutes" if before_kill >= 120 else f"after {before_kill:.0f} s",
            log.offsets_ms(clicks, killed - 11e9, killed - 1e9))
 
-    # The position went on at the clock's pace while no server played it.
-    gone_from, gone_to = log.at(killed + 0.2e9), log.at(restarted - 0.1e9)
-    if gone_from is not None and gone_to is not None:
-        pace = (gone_to - gone_from) / log.rate / ((restarted - killed - 0.3e9) / 1e9)
-        check(0.9 < pace < 1.1, f"the position went on without a server (pace {pace:.2f})")
-    else:
-        check(False, "positions reported while the server was gone")
-
-    back = after.clicks()
-    check(bool(back), f"{len(back)} clicks recorded after the restart")
+    back = went_on_and_came_back(log, killed, restarted, after)
     if back:
-        # The recorder itself takes a while to start: from when it did, if it started later.
-        recording = after.arrivals[0][0] if after.arrivals else restarted
-        delay = (back[0][1] - max(restarted, recording)) / 1e9
-        print(f"first click {delay:.2f} s after the server came back and was recorded "
-              f"({(recording - restarted) / 1e9:.2f} s for the recorder to start)", flush=True)
-        check(delay < 1.5, "the sound comes back within about a second")
         within("after the restart", log.offsets_ms(back, back[0][1] + 1e9, back[0][1] + 6e9))
 
 
