@@ -233,7 +233,7 @@ def game_under_x(game_path, cwd, server, **env):
     (X server, game, its window, its frame counter). Killed if it is still running at the end;
     what it printed is shown."""
     with Xserver() as xserver:
-        env = dict(xserver.env, **server.env, **env)
+        env = {**xserver.env, **server.env, **env}
         env.pop("SDL_AUDIODRIVER", None)
         with tempfile.TemporaryFile(mode="a+") as output:
             game = subprocess.Popen([game_path], cwd=cwd, env=env, stdout=output, stderr=subprocess.STDOUT)
