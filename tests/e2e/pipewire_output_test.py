@@ -16,12 +16,11 @@ import json
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 import needs
 import pipewire
-from heard_clicks import PositionLog, Recorder, check, failures, monotonic_ns, went_on_and_came_back, within
+from heard_clicks import Player, Recorder, check, failures, monotonic_ns, through_a_restart, within
 
 RECORD_RATE = 48000
 
@@ -31,30 +30,6 @@ def monitor(server):
     return Recorder(["stdbuf", "-o0", "pw-record", "--target", pipewire.SINK, "-P", "{ stream.capture.sink = true }",
                      f"--rate={RECORD_RATE}", "--channels=1", "--format=s16", "--latency=256", "-"],
                     server.env, RECORD_RATE)
-
-
-class Player:
-    """The heard_position program, its log read as it comes."""
-
-    def __init__(self, program, server, seconds):
-        self.process = subprocess.Popen([program, str(seconds)], env=server.env,
-                                        stdout=subprocess.PIPE, text=True)
-        self.lines = []
-        self.reader = threading.Thread(target=lambda: self.lines.extend(self.process.stdout),
-                                       daemon=True)
-        self.reader.start()
-
-    def wait(self, timeout):
-        try:
-            code = self.process.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            code = self.process.wait()
-        self.reader.join()
-        return code
-
-    def log(self):
-        return PositionLog([line for line in list(self.lines) if line.strip()])
 
 
 def sink_id(server):
@@ -107,37 +82,12 @@ def wait_for(condition, timeout):
 
 
 def heard_position(program, server, before_kill, after_restart):
-    recorder = monitor(server)
-    recorder.settle()
-    player = Player(program, server, before_kill + 1.0 + after_restart)
-    started = monotonic_ns()
-    # The game's own stream, not SDL's: its node bears the game's name.
-    check(wait_for(lambda: 'node.name = "Kestrava"' in nodes(server), 30),
-          "the game plays through its own PipeWire stream")
+    def own_stream(player):
+        # The game's own stream, not SDL's: its node bears the game's name.
+        check(wait_for(lambda: 'node.name = "Kestrava"' in nodes(server), 30),
+              "the game plays through its own PipeWire stream")
 
-    time.sleep(max(0.0, before_kill - (monotonic_ns() - started) / 1e9))
-    before = recorder
-    server.kill()
-    before.stop()
-    killed = monotonic_ns()
-    time.sleep(1.0)
-    check(player.process.poll() is None, "the game plays on while the server is gone")
-    check(server.start(), "the server starts again")
-    restarted = monotonic_ns()
-    after = monitor(server)
-    code = player.wait(after_restart + 60)
-    after.stop()
-    check(code == 0, f"the game ends normally (exit code {code})")
-
-    log = player.log()
-    clicks = before.clicks()
-    check(len(clicks) > 4 * (before_kill - 10), f"{len(clicks)} clicks recorded before the kill")
-    first = clicks[0][1] if clicks else started
-    within("at the start", log.offsets_ms(clicks, first + 1e9, first + 11e9))
-    within("after two minutes" if before_kill >= 120 else f"after {before_kill:.0f} s",
-           log.offsets_ms(clicks, killed - 11e9, killed - 1e9))
-
-    back = went_on_and_came_back(log, killed, restarted, after)
+    log, back = through_a_restart(program, server, monitor, before_kill, after_restart, own_stream)
     if back:
         within("after the restart", log.offsets_ms(back, back[0][1] + 1e9, back[0][1] + 6e9))
 

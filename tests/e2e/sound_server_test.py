@@ -36,8 +36,7 @@ needs.display_server()
 needs.programs("pulseaudio", "parec", "pactl")
 needs.private_user_folders()  # the game played here keeps its records
 
-from heard_clicks import (TOLERANCE_MS, PositionLog, Recorder, check, failures, median, monotonic_ns,  # noqa: E402
-                          went_on_and_came_back, within)
+from heard_clicks import TOLERANCE_MS, Recorder, check, failures, median, monotonic_ns, through_a_restart  # noqa: E402
 from screens import bright_pixels, load_title, title_drift  # noqa: E402
 from xvfb import Xserver, FrameCounter  # noqa: E402
 from Xlib import X, display  # noqa: E402
@@ -87,10 +86,10 @@ class PulseServer:
             self.process.wait()
 
 
-def monitor(env):
+def monitor(server):
     """The sink's monitor, recorded."""
     return Recorder(["parec", "-d", "out.monitor", "--raw", "--format=s16le", "--channels=1",
-                     f"--rate={RATE}", "--latency-msec=2"], env, RATE)
+                     f"--rate={RATE}", "--latency-msec=2"], server.env, RATE)
 
 
 CLICK_EVERY = RATE // 4  # 250 ms: a fight with Z held then lasts well over two minutes
@@ -265,7 +264,7 @@ def fight_position(replay_frames, game_path, source_dir, server, folder):
     title = load_title(source_dir)
     with game_under_x(game_path, play, server, XDG_DATA_HOME=data) as (xserver, game, window, frames):
         probe = None
-        recorder = monitor(server.env)
+        recorder = monitor(server)
         try:
             recorder.settle()
             xserver.wait_for_picture(window, lambda shot: title_drift(shot, title) < 6, frames=600)
@@ -378,40 +377,7 @@ def run_checks(program, replay_frames, game, source_dir, before_kill, server, fi
 
 
 def heard_position(program, server, before_kill, after_restart):
-    recorder = monitor(server.env)
-    recorder.settle()
-    seconds = before_kill + 1.0 + after_restart
-    game = subprocess.Popen([program, str(seconds)], env=server.env, stdout=subprocess.PIPE,
-                            text=True)
-    lines = []
-    reader = threading.Thread(target=lambda: lines.extend(game.stdout), daemon=True)
-    reader.start()
-    started = monotonic_ns()
-
-    time.sleep(before_kill)  # the test's own span: the play itself is what is measured
-    before = recorder
-    server.kill()
-    before.stop()
-    killed = monotonic_ns()
-    time.sleep(1.0)
-    check(game.poll() is None, "the game plays on while the server is gone")
-    check(server.start(), "the server starts again")
-    restarted = monotonic_ns()
-    after = monitor(server.env)
-    code = game.wait(timeout=after_restart + 60)
-    reader.join()
-    after.stop()
-    check(code == 0, f"the game ends normally (exit code {code})")
-
-    log = PositionLog([line for line in lines if line.strip()])
-    clicks = before.clicks()
-    check(len(clicks) > 4 * (before_kill - 10), f"{len(clicks)} clicks recorded before the kill")
-    first = clicks[0][1] if clicks else started
-    within("at the start", log.offsets_ms(clicks, first + 1e9, first + 11e9))
-    within("after two minutes" if before_kill >= 120 else f"after {before_kill:.0f} s",
-           log.offsets_ms(clicks, killed - 11e9, killed - 1e9))
-
-    back = went_on_and_came_back(log, killed, restarted, after)
+    log, back = through_a_restart(program, server, monitor, before_kill, after_restart)
     if back:
         resumed = log.offsets_ms(back, back[0][1] + 1e9, back[0][1] + 6e9)
         if resumed:
@@ -437,7 +403,7 @@ def wait_for_music(recorder, frames, timeout):
 def fight_through_a_restart(game_path, source_dir, server):
     title = load_title(source_dir)
     with game_under_x(game_path, source_dir, server) as (xserver, game, window, frames):
-        recorder = monitor(server.env)
+        recorder = monitor(server)
 
         def press(key):
             subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], env=xserver.env)
@@ -460,7 +426,7 @@ def fight_through_a_restart(game_path, source_dir, server):
         check(frames.wait(60, timeout=60) and game.poll() is None,
               "the fight goes on while the server is gone")
         check(server.start(), "the server starts again")
-        recorder = monitor(server.env)
+        recorder = monitor(server)
         check(wait_for_music(recorder, frames, timeout=30),
               "the music is back once the server is")
         recorder.stop()
