@@ -74,7 +74,10 @@ bool TurnedSprites::find(const ImageStore::Image& image, CpuPicture& pixels, con
     }
     std::unique_ptr<Entry>& slot =
         (*lastTable_)[static_cast<std::size_t>((angle * kPhases + phaseY) * kPhases + phaseX)];
-    if (!slot) {
+    Entry* stand = nullptr;
+    if (!slot && madeThisFrame_ >= kNewPerFrame)
+        stand = nearestMade(*lastTable_, angle, phaseX, phaseY);
+    if (!slot && !stand) {
         slot = std::make_unique<Entry>();
         slot->sprite = TurnedSampler::sample(
             pixels.samplerSource(image.source, transparent),
@@ -89,8 +92,9 @@ bool TurnedSprites::find(const ImageStore::Image& image, CpuPicture& pixels, con
         }
         bytes_ += entryBytes(*slot);
         ++count_;
+        ++madeThisFrame_;
     }
-    Entry& entry = *slot;
+    Entry& entry = stand ? *stand : *slot;
     entry.lastUsed = frame_;
     const TurnedSampler::Sprite& made = entry.sprite;
     *sprite = {entry.image,
@@ -102,8 +106,25 @@ bool TurnedSprites::find(const ImageStore::Image& image, CpuPicture& pixels, con
     return true;
 }
 
+TurnedSprites::Entry* TurnedSprites::nearestMade(const Table& table, int angle, int phaseX,
+                                                 int phaseY) {
+    auto at = [&](int step, int x, int y) {
+        const int turned = ((angle + step) % kAngles + kAngles) % kAngles;
+        return table[static_cast<std::size_t>((turned * kPhases + y) * kPhases + x)].get();
+    };
+    for (int distance = 0; distance <= kAngles / 2; ++distance)
+        for (int step : {distance, -distance}) {
+            if (Entry* same = at(step, phaseX, phaseY)) return same;
+            for (int y = 0; y < kPhases; ++y)
+                for (int x = 0; x < kPhases; ++x)
+                    if (Entry* other = at(step, x, y)) return other;
+        }
+    return nullptr;
+}
+
 void TurnedSprites::endFrame() {
     ++frame_;
+    madeThisFrame_ = 0;
     if (bytes_ <= kBudgetBytes) return;
     // The longest unused go, down to three quarters of the budget.
     std::vector<std::pair<std::uint64_t, std::unique_ptr<Entry>*>> ages;

@@ -19,12 +19,16 @@ class CpuPicture;
 // and kPhases x kPhases sub-pixel positions, made on first use, so that drawing a
 // bullet is one untransformed blend. A picture that looks the same at every angle (a
 // round bullet) is kept unturned. What has not been drawn for longest goes first once
-// the copies take more than kBudgetBytes. Internal to the cpu back end.
+// the copies take more than kBudgetBytes. At most kNewPerFrame copies are made a frame
+// (beyond a picture's first): a burst of new bullets draws the rest from the nearest copy
+// already made, for that frame only, rather than make it late. Internal to the cpu back end.
 class TurnedSprites {
 public:
     static constexpr int kAngles = 256;
     static constexpr int kPhases = 2;
     static constexpr std::size_t kBudgetBytes = std::size_t{64} << 20;
+    // A few microseconds each: a frame spends about a millisecond on them at most.
+    static constexpr int kNewPerFrame = 256;
     // Larger turned pictures are drawn exactly each time instead.
     static constexpr int kLargestArea = 192 * 192;
 
@@ -66,6 +70,8 @@ private:
     using Table = std::vector<std::unique_ptr<Entry>>;  // kAngles * kPhases * kPhases
 
     static std::size_t entryBytes(const Entry& entry);
+    // The copy made nearest in angle to `angle`, at the same phase first; nullptr if none.
+    static Entry* nearestMade(const Table& table, int angle, int phaseX, int phaseY);
 
     std::unordered_map<Key, Table, KeyHash> tables_;
     // Bullets come in bursts of one kind: the last table asked for is asked for again.
@@ -74,6 +80,7 @@ private:
     std::size_t bytes_ = 0;
     std::size_t count_ = 0;
     std::uint64_t frame_ = 0;
+    int madeThisFrame_ = 0;
 };
 
 }  // namespace platform
