@@ -1,11 +1,12 @@
 """The heard position against the sound leaving a server: a recorder of the server's output
-that notes when each piece arrived, the clicks found in it, and the position log of the
-heard_position program, compared."""
+that notes when each piece arrived, the clicks found in it, the position log of the
+heard_position program, compared, and the checks made of them."""
 import os
 import subprocess
 import threading
 import time
 
+TOLERANCE_MS = 5.0
 
 def monotonic_ns():
     return time.clock_gettime_ns(time.CLOCK_MONOTONIC)
@@ -104,6 +105,31 @@ class Recorder:
         return list(zip(lows, reversed(highs)))
 
 
+class Player:
+    """The heard_position program playing through `server` for `seconds`, its log read as it
+    comes."""
+
+    def __init__(self, program, server, seconds):
+        self.process = subprocess.Popen([program, str(seconds)], env=server.env,
+                                        stdout=subprocess.PIPE, text=True)
+        self.lines = []
+        self.reader = threading.Thread(target=lambda: self.lines.extend(self.process.stdout),
+                                       daemon=True)
+        self.reader.start()
+
+    def wait(self, timeout):
+        try:
+            code = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            code = self.process.wait()
+        self.reader.join()
+        return code
+
+    def log(self):
+        return PositionLog([line for line in list(self.lines) if line.strip()])
+
+
 class PositionLog:
     """What heard_position printed: the rate, the clicks' spacing, and (ns, position)."""
 
@@ -153,3 +179,82 @@ class PositionLog:
 def median(values):
     ordered = sorted(values)
     return ordered[len(ordered) // 2]
+
+
+failures = []
+
+
+def check(condition, message):
+    print(("ok: " if condition else "FAIL: ") + message, flush=True)
+    if not condition:
+        failures.append(message)
+
+
+def within(name, values, tolerance_ms=TOLERANCE_MS):
+    """The clicks' offsets in a span: the median within the tolerance, the worst within twice it."""
+    if not values:
+        check(False, f"clicks heard {name}")
+        return
+    worst = max(values, key=abs)
+    print(f"position ahead of the sound {name}: median {median(values):+.2f} ms, "
+          f"worst {worst:+.2f} ms over {len(values)} clicks", flush=True)
+    check(abs(median(values)) <= tolerance_ms and abs(worst) <= 2 * tolerance_ms,
+          f"position within {tolerance_ms} ms of the sound {name}")
+
+
+def went_on_and_came_back(log, killed, restarted, after):
+    """The position went on at the clock's pace while no server played it, and the sound came
+    back within about a second in `after`, recorded from the restart: its clicks."""
+    gone_from, gone_to = log.at(killed + 0.2e9), log.at(restarted - 0.1e9)
+    if gone_from is not None and gone_to is not None:
+        pace = (gone_to - gone_from) / log.rate / ((restarted - killed - 0.3e9) / 1e9)
+        check(0.9 < pace < 1.1, f"the position went on without a server (pace {pace:.2f})")
+    else:
+        check(False, "positions reported while the server was gone")
+
+    back = after.clicks()
+    check(bool(back), f"{len(back)} clicks recorded after the restart")
+    if back:
+        # The recorder itself takes a while to start: from when it did, if it started later.
+        recording = after.arrivals[0][0] if after.arrivals else restarted
+        delay = (back[0][1] - max(restarted, recording)) / 1e9
+        print(f"first click {delay:.2f} s after the server came back and was recorded "
+              f"({(recording - restarted) / 1e9:.2f} s for the recorder to start)", flush=True)
+        check(delay < 1.5, "the sound comes back within about a second")
+    return back
+
+
+def through_a_restart(program, server, record, before_kill, after_restart, playing=lambda player: None):
+    """The heard_position program through `server` (any with env, kill() and start()), recorded
+    by `record(server)`: the position within the tolerance at the start and `before_kill`
+    seconds in, the server killed and started again, the position going on meanwhile and the
+    sound back. `playing(player)` checks the program once it started. (the position log, the
+    clicks recorded after the restart)."""
+    recorder = record(server)
+    recorder.settle()
+    player = Player(program, server, before_kill + 1.0 + after_restart)
+    started = monotonic_ns()
+    playing(player)
+
+    time.sleep(max(0.0, before_kill - (monotonic_ns() - started) / 1e9))  # the play is what is measured
+    before = recorder
+    server.kill()
+    before.stop()
+    killed = monotonic_ns()
+    time.sleep(1.0)
+    check(player.process.poll() is None, "the game plays on while the server is gone")
+    check(server.start(), "the server starts again")
+    restarted = monotonic_ns()
+    after = record(server)
+    code = player.wait(after_restart + 60)
+    after.stop()
+    check(code == 0, f"the game ends normally (exit code {code})")
+
+    log = player.log()
+    clicks = before.clicks()
+    check(len(clicks) > 4 * (before_kill - 10), f"{len(clicks)} clicks recorded before the kill")
+    first = clicks[0][1] if clicks else started
+    within("at the start", log.offsets_ms(clicks, first + 1e9, first + 11e9))
+    within("after two minutes" if before_kill >= 120 else f"after {before_kill:.0f} s",
+           log.offsets_ms(clicks, killed - 11e9, killed - 1e9))
+    return log, went_on_and_came_back(log, killed, restarted, after)

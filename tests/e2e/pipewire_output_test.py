@@ -16,23 +16,13 @@ import json
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 import needs
 import pipewire
-from heard_clicks import PositionLog, Recorder, median, monotonic_ns
+from heard_clicks import Player, Recorder, check, failures, monotonic_ns, through_a_restart, within
 
-TOLERANCE_MS = 5.0
 RECORD_RATE = 48000
-
-failures = []
-
-
-def check(condition, message):
-    print(("ok: " if condition else "FAIL: ") + message, flush=True)
-    if not condition:
-        failures.append(message)
 
 
 def monitor(server):
@@ -40,30 +30,6 @@ def monitor(server):
     return Recorder(["stdbuf", "-o0", "pw-record", "--target", pipewire.SINK, "-P", "{ stream.capture.sink = true }",
                      f"--rate={RECORD_RATE}", "--channels=1", "--format=s16", "--latency=256", "-"],
                     server.env, RECORD_RATE)
-
-
-class Player:
-    """The heard_position program, its log read as it comes."""
-
-    def __init__(self, program, server, seconds):
-        self.process = subprocess.Popen([program, str(seconds)], env=server.env,
-                                        stdout=subprocess.PIPE, text=True)
-        self.lines = []
-        self.reader = threading.Thread(target=lambda: self.lines.extend(self.process.stdout),
-                                       daemon=True)
-        self.reader.start()
-
-    def wait(self, timeout):
-        try:
-            code = self.process.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            code = self.process.wait()
-        self.reader.join()
-        return code
-
-    def log(self):
-        return PositionLog([line for line in list(self.lines) if line.strip()])
 
 
 def sink_id(server):
@@ -115,65 +81,14 @@ def wait_for(condition, timeout):
     return False
 
 
-def within(name, values):
-    if not values:
-        check(False, f"clicks heard {name}")
-        return
-    worst = max(values, key=abs)
-    print(f"position ahead of the sound {name}: median {median(values):+.2f} ms, "
-          f"worst {worst:+.2f} ms over {len(values)} clicks", flush=True)
-    check(abs(median(values)) <= TOLERANCE_MS and abs(worst) <= 2 * TOLERANCE_MS,
-          f"position within {TOLERANCE_MS} ms of the sound {name}")
-
-
 def heard_position(program, server, before_kill, after_restart):
-    recorder = monitor(server)
-    recorder.settle()
-    player = Player(program, server, before_kill + 1.0 + after_restart)
-    started = monotonic_ns()
-    # The game's own stream, not SDL's: its node bears the game's name.
-    check(wait_for(lambda: 'node.name = "Kestrava"' in nodes(server), 30),
-          "the game plays through its own PipeWire stream")
+    def own_stream(player):
+        # The game's own stream, not SDL's: its node bears the game's name.
+        check(wait_for(lambda: 'node.name = "Kestrava"' in nodes(server), 30),
+              "the game plays through its own PipeWire stream")
 
-    time.sleep(max(0.0, before_kill - (monotonic_ns() - started) / 1e9))
-    before = recorder
-    server.kill()
-    before.stop()
-    killed = monotonic_ns()
-    time.sleep(1.0)
-    check(player.process.poll() is None, "the game plays on while the server is gone")
-    check(server.start(), "the server starts again")
-    restarted = monotonic_ns()
-    after = monitor(server)
-    code = player.wait(after_restart + 60)
-    after.stop()
-    check(code == 0, f"the game ends normally (exit code {code})")
-
-    log = player.log()
-    clicks = before.clicks()
-    check(len(clicks) > 4 * (before_kill - 10), f"{len(clicks)} clicks recorded before the kill")
-    first = clicks[0][1] if clicks else started
-    within("at the start", log.offsets_ms(clicks, first + 1e9, first + 11e9))
-    within("after two minutes" if before_kill >= 120 else f"after {before_kill:.0f} s",
-           log.offsets_ms(clicks, killed - 11e9, killed - 1e9))
-
-    # The position went on at the clock's pace while no server played it.
-    gone_from, gone_to = log.at(killed + 0.2e9), log.at(restarted - 0.1e9)
-    if gone_from is not None and gone_to is not None:
-        pace = (gone_to - gone_from) / log.rate / ((restarted - killed - 0.3e9) / 1e9)
-        check(0.9 < pace < 1.1, f"the position went on without a server (pace {pace:.2f})")
-    else:
-        check(False, "positions reported while the server was gone")
-
-    back = after.clicks()
-    check(bool(back), f"{len(back)} clicks recorded after the restart")
+    log, back = through_a_restart(program, server, monitor, before_kill, after_restart, own_stream)
     if back:
-        # The recorder itself takes a while to start: from when it did, if it started later.
-        recording = after.arrivals[0][0] if after.arrivals else restarted
-        delay = (back[0][1] - max(restarted, recording)) / 1e9
-        print(f"first click {delay:.2f} s after the server came back and was recorded "
-              f"({(recording - restarted) / 1e9:.2f} s for the recorder to start)", flush=True)
-        check(delay < 1.5, "the sound comes back within about a second")
         within("after the restart", log.offsets_ms(back, back[0][1] + 1e9, back[0][1] + 6e9))
 
 

@@ -17,6 +17,7 @@ and started again, and the fight goes on with its music back.
 
 Skipped, saying why, where PulseAudio is missing or cannot start here."""
 import bisect
+import contextlib
 import glob
 import os
 import random
@@ -35,16 +36,12 @@ needs.display_server()
 needs.programs("pulseaudio", "parec", "pactl")
 needs.private_user_folders()  # the game played here keeps its records
 
+from heard_clicks import TOLERANCE_MS, Recorder, check, failures, median, monotonic_ns, through_a_restart  # noqa: E402
 from screens import bright_pixels, load_title, title_drift  # noqa: E402
 from xvfb import Xserver, FrameCounter  # noqa: E402
 from Xlib import X, display  # noqa: E402
 
-TOLERANCE_MS = 5.0
 RATE = 44100
-
-
-def monotonic_ns():
-    return time.clock_gettime_ns(time.CLOCK_MONOTONIC)
 
 
 class PulseServer:
@@ -89,124 +86,10 @@ class PulseServer:
             self.process.wait()
 
 
-class Recorder:
-    """The sink's monitor, with the moment each piece arrived: the fastest arrivals bound
-    when its samples left the server."""
-
-    def __init__(self, env):
-        self.process = subprocess.Popen(
-            ["parec", "-d", "out.monitor", "--raw", "--format=s16le", "--channels=1",
-             f"--rate={RATE}", "--latency-msec=2"], env=env, stdout=subprocess.PIPE,
-            stderr=subprocess.DEVNULL)
-        self.samples = bytearray()
-        self.arrivals = []  # (arrival ns, frames received so far)
-        self.thread = threading.Thread(target=self._read, daemon=True)
-        self.thread.start()
-
-    def _read(self):
-        fd = self.process.stdout.fileno()
-        while True:
-            piece = os.read(fd, 4096)
-            now = monotonic_ns()
-            if not piece:
-                return
-            self.samples += piece
-            self.arrivals.append((now, len(self.samples) // 2))
-
-    def settle(self, timeout=60):
-        """Until its pieces have come for two seconds: the first ones come late, in bursts."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline and self.process.poll() is None:
-            if self.arrivals and monotonic_ns() - self.arrivals[0][0] > 2e9:
-                return
-            time.sleep(0.05)
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-        self.process.wait()
-        self.thread.join()
-
-    def clicks(self):
-        """(recorded frame of each click's onset, when it left the server in ns)."""
-        values = memoryview(bytes(self.samples[: len(self.samples) // 2 * 2])).cast("h")
-        onsets, quiet = [], 0
-        for frame, value in enumerate(values):
-            if abs(value) > 4000:
-                if quiet > 200:
-                    onsets.append(frame)
-                quiet = 0
-            else:
-                quiet += 1
-        result = []
-        for frame in onsets:
-            # Pieces from a second before to five after: the recorder's first pieces come late.
-            near = [(t, n) for t, n in self.arrivals if -RATE < n - frame < 5 * RATE]
-            if not near:
-                continue
-            # A piece can arrive no earlier than its last sample left the server.
-            origin = min(t - n * 1e9 / RATE for t, n in near)
-            result.append((frame, origin + frame * 1e9 / RATE))
-        return result
-
-
-class PositionLog:
-    def __init__(self, lines):
-        header = lines[0].split()
-        self.click_every, loop = int(header[3]), int(header[5])
-        self.points = []  # (ns, position unwrapped over the loops)
-        offset, last = 0, None
-        for line in lines[1:]:
-            t, position = (int(x) for x in line.split())
-            if last is not None and position < last - loop // 2:
-                offset += loop
-            last = position
-            self.points.append((t, position + offset))
-
-    def at(self, ns):
-        """The position reported at `ns`, between the two nearest reports; None outside."""
-        points = self.points
-        lo, hi = 0, len(points) - 1
-        if not points or ns < points[0][0] or ns > points[-1][0]:
-            return None
-        while hi - lo > 1:
-            mid = (lo + hi) // 2
-            if points[mid][0] <= ns:
-                lo = mid
-            else:
-                hi = mid
-        (t0, p0), (t1, p1) = points[lo], points[hi]
-        if t1 - t0 > 50_000_000:
-            return None  # a gap in the log: no report near enough
-        return p0 + (p1 - p0) * (ns - t0) / max(1, t1 - t0)
-
-
-def offsets_ms(clicks, log, since_ns, until_ns):
-    """How far ahead of the sound the reported position was, for each click in the span."""
-    result = []
-    for _, left_at in clicks:
-        if not since_ns <= left_at <= until_ns:
-            continue
-        position = log.at(left_at)
-        if position is None:
-            continue
-        nearest = round(position / log.click_every) * log.click_every
-        result.append((position - nearest) * 1000.0 / RATE)
-    return result
-
-
-def median(values):
-    ordered = sorted(values)
-    return ordered[len(ordered) // 2]
-
-
-failures = []
-
-
-def check(condition, message):
-    print(("ok: " if condition else "FAIL: ") + message, flush=True)
-    if not condition:
-        failures.append(message)
+def monitor(server):
+    """The sink's monitor, recorded."""
+    return Recorder(["parec", "-d", "out.monitor", "--raw", "--format=s16le", "--channels=1",
+                     f"--rate={RATE}", "--latency-msec=2"], server.env, RATE)
 
 
 CLICK_EVERY = RATE // 4  # 250 ms: a fight with Z held then lasts well over two minutes
@@ -343,57 +226,22 @@ def position_bounds(brackets, since_ns, until_ns):
     return lows[-3], highs[2]
 
 
-def fight_position(replay_frames, game_path, source_dir, server, folder):
-    """The click track fought to the end with Z held; its replay against the recording."""
-    play = os.path.join(folder, "play")
-    os.makedirs(os.path.join(play, "PlayList"))
-    os.symlink(os.path.join(source_dir, "dat"), os.path.join(play, "dat"))
-    write_click_track(os.path.join(play, "PlayList", "clicks.wav"), LATE_S + 60)
-    data = os.path.join(folder, "data")  # this game's replays only
-    replays = os.path.join(data, "kestrava", "replays")
-    title = load_title(source_dir)
+@contextlib.contextmanager
+def game_under_x(game_path, cwd, server, **env):
+    """The game started in `cwd` under an X server of its own, heard through `server`:
+    (X server, game, its window, its frame counter). Killed if it is still running at the end;
+    what it printed is shown."""
     with Xserver() as xserver:
-        env = dict(xserver.env, **server.env)
-        env["XDG_DATA_HOME"] = data
+        env = {**xserver.env, **server.env, **env}
         env.pop("SDL_AUDIODRIVER", None)
         with tempfile.TemporaryFile(mode="a+") as output:
-            game = subprocess.Popen([game_path], cwd=play, env=env, stdout=output, stderr=subprocess.STDOUT)
-            frames = probe = recorder = None
+            game = subprocess.Popen([game_path], cwd=cwd, env=env, stdout=output, stderr=subprocess.STDOUT)
+            frames = None
             try:
                 window = xserver.find_window(game)
                 frames = FrameCounter(xserver, window)
-                recorder = Recorder(server.env)
-                recorder.settle()
-                xserver.wait_for_picture(window, lambda shot: title_drift(shot, title) < 6, frames=600)
-                subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], env=xserver.env)
-                for key in ("keydown", "keyup"):  # the title
-                    subprocess.run(["xdotool", key, "z"], env=xserver.env, check=True)
-                    frames.wait(4)
-                xserver.wait_for_picture(window, lambda shot: bright_pixels(shot, (100, 100, 200, 118)) > 40,
-                                         frames=300)
-                # The only track, picked by Z, which stays down: the player fires all through.
-                subprocess.run(["xdotool", "keydown", "z"], env=xserver.env, check=True)
-                check(wait_for_music(recorder, frames, timeout=180), "the fight's music leaves the server")
-                probe = ProbeKey(xserver)
-                # The fight ends with its tenth stage or its last life, in frames; the replay is
-                # kept as the result shows.
-                deadline = time.monotonic() + 600
-                while not glob.glob(os.path.join(replays, "*.kreplay")) and time.monotonic() < deadline:
-                    if game.poll() is not None or not frames.wait(30, timeout=60):
-                        break
-                probe.stop()
-                subprocess.run(["xdotool", "keyup", "z"], env=xserver.env)
-                recorder.stop()
-                kept = glob.glob(os.path.join(replays, "*.kreplay"))
-                check(len(kept) == 1, f"the fight's replay is kept ({kept})")
-                game.send_signal(signal.SIGTERM)
-                code = game.wait(timeout=120)
-                check(code == 0, f"the game ends normally (exit code {code})")
+                yield xserver, game, window, frames
             finally:
-                if probe and probe.running:
-                    probe.stop()
-                if recorder:
-                    recorder.stop()
                 if game.poll() is None:
                     game.kill()
                     game.wait()
@@ -403,6 +251,51 @@ def fight_position(replay_frames, game_path, source_dir, server, folder):
                 said = output.read()
                 if said:
                     print("the game printed:\n" + said, end="", flush=True)
+
+
+def fight_position(replay_frames, game_path, source_dir, server, folder):
+    """The click track fought to the end with Z held; its replay against the recording."""
+    play = os.path.join(folder, "play")
+    os.makedirs(os.path.join(play, "PlayList"))
+    os.symlink(os.path.join(source_dir, "dat"), os.path.join(play, "dat"))
+    write_click_track(os.path.join(play, "PlayList", "clicks.wav"), LATE_S + 60)
+    data = os.path.join(folder, "data")  # this game's replays only
+    replays = os.path.join(data, "kestrava", "replays")
+    title = load_title(source_dir)
+    with game_under_x(game_path, play, server, XDG_DATA_HOME=data) as (xserver, game, window, frames):
+        probe = None
+        recorder = monitor(server)
+        try:
+            recorder.settle()
+            xserver.wait_for_picture(window, lambda shot: title_drift(shot, title) < 6, frames=600)
+            subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], env=xserver.env)
+            for key in ("keydown", "keyup"):  # the title
+                subprocess.run(["xdotool", key, "z"], env=xserver.env, check=True)
+                frames.wait(4)
+            xserver.wait_for_picture(window, lambda shot: bright_pixels(shot, (100, 100, 200, 118)) > 40,
+                                     frames=300)
+            # The only track, picked by Z, which stays down: the player fires all through.
+            subprocess.run(["xdotool", "keydown", "z"], env=xserver.env, check=True)
+            check(wait_for_music(recorder, frames, timeout=180), "the fight's music leaves the server")
+            probe = ProbeKey(xserver)
+            # The fight ends with its tenth stage or its last life, in frames; the replay is
+            # kept as the result shows.
+            deadline = time.monotonic() + 600
+            while not glob.glob(os.path.join(replays, "*.kreplay")) and time.monotonic() < deadline:
+                if game.poll() is not None or not frames.wait(30, timeout=60):
+                    break
+            probe.stop()
+            subprocess.run(["xdotool", "keyup", "z"], env=xserver.env)
+            recorder.stop()
+            kept = glob.glob(os.path.join(replays, "*.kreplay"))
+            check(len(kept) == 1, f"the fight's replay is kept ({kept})")
+            game.send_signal(signal.SIGTERM)
+            code = game.wait(timeout=120)
+            check(code == 0, f"the game ends normally (exit code {code})")
+        finally:
+            if probe and probe.running:
+                probe.stop()
+            recorder.stop()
     if not kept:
         return
     replay = read_replay(replay_frames, kept[0])
@@ -484,66 +377,9 @@ def run_checks(program, replay_frames, game, source_dir, before_kill, server, fi
 
 
 def heard_position(program, server, before_kill, after_restart):
-    recorder = Recorder(server.env)
-    recorder.settle()
-    seconds = before_kill + 1.0 + after_restart
-    game = subprocess.Popen([program, str(seconds)], env=server.env, stdout=subprocess.PIPE,
-                            text=True)
-    lines = []
-    reader = threading.Thread(target=lambda: lines.extend(game.stdout), daemon=True)
-    reader.start()
-    started = monotonic_ns()
-
-    time.sleep(before_kill)  # the test's own span: the play itself is what is measured
-    before = recorder
-    server.kill()
-    before.stop()
-    killed = monotonic_ns()
-    time.sleep(1.0)
-    check(game.poll() is None, "the game plays on while the server is gone")
-    check(server.start(), "the server starts again")
-    restarted = monotonic_ns()
-    after = Recorder(server.env)
-    code = game.wait(timeout=after_restart + 60)
-    reader.join()
-    after.stop()
-    check(code == 0, f"the game ends normally (exit code {code})")
-
-    log = PositionLog([line for line in lines if line.strip()])
-    clicks = before.clicks()
-    check(len(clicks) > 4 * (before_kill - 10), f"{len(clicks)} clicks recorded before the kill")
-    first = clicks[0][1] if clicks else started
-    start = offsets_ms(clicks, log, first + 1e9, first + 11e9)
-    late = offsets_ms(clicks, log, killed - 11e9, killed - 1e9)
-    for name, values in (("at the start", start), ("after two minutes" if before_kill >= 120
-                                                   else f"after {before_kill:.0f} s", late)):
-        if not values:
-            check(False, f"clicks heard {name}")
-            continue
-        worst = max(values, key=abs)
-        print(f"position ahead of the sound {name}: median {median(values):+.2f} ms, "
-              f"worst {worst:+.2f} ms over {len(values)} clicks", flush=True)
-        check(abs(median(values)) <= TOLERANCE_MS and abs(worst) <= 2 * TOLERANCE_MS,
-              f"position within {TOLERANCE_MS} ms of the sound {name}")
-
-    # The position went on at the clock's pace while no server played it.
-    gone_from, gone_to = log.at(killed + 0.2e9), log.at(restarted - 0.1e9)
-    if gone_from is not None and gone_to is not None:
-        pace = (gone_to - gone_from) / RATE / ((restarted - killed - 0.3e9) / 1e9)
-        check(0.9 < pace < 1.1, f"the position went on without a server (pace {pace:.2f})")
-    else:
-        check(False, "positions reported while the server was gone")
-
-    back = after.clicks()
-    check(bool(back), f"{len(back)} clicks recorded after the restart")
+    log, back = through_a_restart(program, server, monitor, before_kill, after_restart)
     if back:
-        # The recorder itself takes a while to start: from when it did, if it started later.
-        recording = after.arrivals[0][0] if after.arrivals else restarted
-        delay = (back[0][1] - max(restarted, recording)) / 1e9
-        print(f"first click {delay:.2f} s after the server came back and was recorded "
-              f"({(recording - restarted) / 1e9:.2f} s for the recorder to start)", flush=True)
-        check(delay < 1.5, "the sound comes back within about a second")
-        resumed = offsets_ms(back, log, back[0][1] + 1e9, back[0][1] + 6e9)
+        resumed = log.offsets_ms(back, back[0][1] + 1e9, back[0][1] + 6e9)
         if resumed:
             print(f"position ahead of the sound after the restart: median {median(resumed):+.2f} ms",
                   flush=True)
@@ -553,17 +389,11 @@ def heard_position(program, server, before_kill, after_restart):
             check(False, "clicks heard after the restart")
 
 
-def loud(recorder, since_frame, level=1000):
-    """The recording holds sound (not silence) after `since_frame`."""
-    values = memoryview(bytes(recorder.samples[since_frame * 2: len(recorder.samples) // 2 * 2])).cast("h")
-    return any(abs(value) > level for value in values)
-
-
 def wait_for_music(recorder, frames, timeout):
     """True once the recording holds music; `frames` must go on being drawn meanwhile."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        if loud(recorder, 0):
+        if recorder.loud():
             return True
         if not frames.wait(6, timeout=30):
             return False
@@ -572,57 +402,38 @@ def wait_for_music(recorder, frames, timeout):
 
 def fight_through_a_restart(game_path, source_dir, server):
     title = load_title(source_dir)
-    with Xserver() as xserver:
-        env = dict(xserver.env, **server.env)
-        env.pop("SDL_AUDIODRIVER", None)
-        with tempfile.TemporaryFile(mode="a+") as output:
-            game = subprocess.Popen([game_path], cwd=source_dir, env=env, stdout=output,
-                                    stderr=subprocess.STDOUT)
-            frames = None
-            try:
-                window = xserver.find_window(game)
-                frames = FrameCounter(xserver, window)
-                recorder = Recorder(server.env)
+    with game_under_x(game_path, source_dir, server) as (xserver, game, window, frames):
+        recorder = monitor(server)
 
-                def press(key):
-                    subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], env=xserver.env)
-                    subprocess.run(["xdotool", "keydown", key], env=xserver.env, check=True)
-                    frames.wait(4)
-                    subprocess.run(["xdotool", "keyup", key], env=xserver.env, check=True)
-                    frames.wait(4)
+        def press(key):
+            subprocess.run(["xdotool", "windowfocus", "--sync", str(window)], env=xserver.env)
+            subprocess.run(["xdotool", "keydown", key], env=xserver.env, check=True)
+            frames.wait(4)
+            subprocess.run(["xdotool", "keyup", key], env=xserver.env, check=True)
+            frames.wait(4)
 
-                # The title, the music select, the first track: its fight starts the music.
-                xserver.wait_for_picture(window, lambda shot: title_drift(shot, title) < 6, frames=600)
-                press("z")
-                # The music select's heading.
-                xserver.wait_for_picture(window, lambda shot: bright_pixels(shot, (100, 100, 200, 118)) > 40,
-                                         frames=300)
-                press("z")
-                check(wait_for_music(recorder, frames, timeout=180), "the fight's music leaves the server")
+        # The title, the music select, the first track: its fight starts the music.
+        xserver.wait_for_picture(window, lambda shot: title_drift(shot, title) < 6, frames=600)
+        press("z")
+        # The music select's heading.
+        xserver.wait_for_picture(window, lambda shot: bright_pixels(shot, (100, 100, 200, 118)) > 40,
+                                 frames=300)
+        press("z")
+        check(wait_for_music(recorder, frames, timeout=180), "the fight's music leaves the server")
 
-                server.kill()
-                recorder.stop()
-                check(frames.wait(60, timeout=60) and game.poll() is None,
-                      "the fight goes on while the server is gone")
-                check(server.start(), "the server starts again")
-                recorder = Recorder(server.env)
-                check(wait_for_music(recorder, frames, timeout=30),
-                      "the music is back once the server is")
-                recorder.stop()
-                check(game.poll() is None, "the game is still running")
-                game.send_signal(signal.SIGTERM)
-                code = game.wait(timeout=120)
-                check(code == 0, f"the game ends normally (exit code {code})")
-            finally:
-                if game.poll() is None:
-                    game.kill()
-                    game.wait()
-                if frames:
-                    frames.close()
-                output.seek(0)
-                said = output.read()
-                if said:
-                    print("the game printed:\n" + said, end="", flush=True)
+        server.kill()
+        recorder.stop()
+        check(frames.wait(60, timeout=60) and game.poll() is None,
+              "the fight goes on while the server is gone")
+        check(server.start(), "the server starts again")
+        recorder = monitor(server)
+        check(wait_for_music(recorder, frames, timeout=30),
+              "the music is back once the server is")
+        recorder.stop()
+        check(game.poll() is None, "the game is still running")
+        game.send_signal(signal.SIGTERM)
+        code = game.wait(timeout=120)
+        check(code == 0, f"the game ends normally (exit code {code})")
 
 
 if __name__ == "__main__":

@@ -37,9 +37,6 @@ public:
     bool streaming() const { return stream_ != nullptr && streaming_; }
     int requestFrames() const override;
 
-    PipeWireOutput(const PipeWireOutput&) = delete;
-    PipeWireOutput& operator=(const PipeWireOutput&) = delete;
-
 private:
     using SteadyClock = std::chrono::steady_clock;
     struct Listeners;  // PipeWire's hooks and the callbacks they call

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "platform/audio/AudioMixer.h"
 
@@ -23,13 +24,6 @@ constexpr int kScratchFrames = 4096;
 // The server is asked where it is every 5 to 15 ms, at moments unrelated to its cycle.
 constexpr pa_usec_t kAskTimingUsec = 5'000;
 constexpr int kAskTimingSpreadUsec = 10'000;
-
-std::int64_t framesIn(std::chrono::steady_clock::duration span, int rate) {
-    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(span).count();
-    if (ns <= 0) return 0;
-    constexpr std::int64_t kPerSecond = 1'000'000'000;
-    return ns / kPerSecond * rate + ns % kPerSecond * rate / kPerSecond;
-}
 
 timeval after(pa_usec_t usec) {
     timeval when{};
@@ -53,7 +47,6 @@ std::unique_ptr<PulseOutput> PulseOutput::open(AudioMixer& mixer, int rate) {
     output->loop_ = pa_threaded_mainloop_new();
     if (!output->loop_ || pa_threaded_mainloop_start(output->loop_) < 0) return nullptr;
     output->lock();
-    output->lastHeardAt_ = SteadyClock::now();
     bool up = output->connect();
     const auto deadline = SteadyClock::now() + kConnectTimeout;
     // The first answer decides: a server that is not there now is left to SDL's drivers.
@@ -72,7 +65,11 @@ std::unique_ptr<PulseOutput> PulseOutput::open(AudioMixer& mixer, int rate) {
 }
 
 PulseOutput::PulseOutput(AudioMixer& mixer, int rate)
-    : mixer_(mixer), rate_(rate), scratch_(kScratchFrames * kChannels), floor_(rate) {}
+    : mixer_(mixer),
+      rate_(rate),
+      clock_(mixer, rate, SteadyClock::now()),
+      scratch_(kScratchFrames * kChannels),
+      floor_(rate) {}
 
 PulseOutput::~PulseOutput() {
     if (!loop_) return;
@@ -119,17 +116,14 @@ bool PulseOutput::connect() {
 }
 
 void PulseOutput::openStream() {
-    // The frames no one heard while there was no server go by first, so the new stream
-    // starts at the position the game is at.
-    heardFrame();
     pa_sample_spec format{PA_SAMPLE_FLOAT32NE, static_cast<std::uint32_t>(rate_), kChannels};
     stream_ = pa_stream_new(context_, "Music", &format, nullptr);
     if (!stream_) {
         lose();
         return;
     }
-    streamStart_ = mixer_.renderedFrames();
-    opening_ = true;
+    // The new stream starts at the position the game is at.
+    clock_.follow(SteadyClock::now());
     floor_.clear();
     pa_stream_set_state_callback(stream_, &PulseOutput::onStreamState, this);
     pa_stream_set_write_callback(stream_, &PulseOutput::onWrite, this);
@@ -148,12 +142,8 @@ void PulseOutput::openStream() {
 }
 
 void PulseOutput::lose() {
-    if (ready_) {
-        lastHeard_ = clockHeard(SteadyClock::now());
-        lastHeardAt_ = SteadyClock::now();
-    }
+    clock_.lose(SteadyClock::now());
     ready_ = false;
-    opening_ = false;
     // The stream and context are dropped by the retry, outside their own callbacks.
     if (stream_) {
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -186,41 +176,20 @@ void PulseOutput::askTimingSoon() {
         askTiming_ = api->time_new(api, &when, &PulseOutput::onAskTiming, this);
 }
 
-std::int64_t PulseOutput::clockHeard(SteadyClock::time_point now) const {
-    return lastHeard_ + framesIn(now - lastHeardAt_, rate_);
-}
-
 std::int64_t PulseOutput::heardFrame() {
     const auto now = SteadyClock::now();
-    std::int64_t heard = lastHeard_;
-    if (connected()) {
-        // The server's own count of the frames the device took, less what is still on its
-        // way to the ear: on the device's clock, so it never drifts from the sound. Where it
-        // counts once a cycle, the floor of its reports.
-        pa_usec_t played = 0;
-        const auto floor = countsByCycle_ ? floor_.heardAt(now) : std::nullopt;
-        if (floor)
-            heard = std::max(heard, *floor);
-        else if (pa_stream_get_time(stream_, &played) == 0)
-            heard = std::max(heard, streamStart_ + static_cast<std::int64_t>(
-                                                       played * static_cast<pa_usec_t>(rate_) /
-                                                       PA_USEC_PER_SEC));
-        lastHeard_ = heard;
-        lastHeardAt_ = now;
-    } else if (!opening_) {
-        // No server: the stream plays on into the void, at the clock's pace.
-        heard = clockHeard(now);
-        for (std::int64_t behind = heard - mixer_.renderedFrames(); behind > 0;
-             behind = heard - mixer_.renderedFrames()) {
-            const int frames = static_cast<int>(std::min<std::int64_t>(behind, kScratchFrames));
-            mixer_.render(scratch_.data(), frames, now);
-        }
-        lastHeard_ = heard;
-        lastHeardAt_ = now;
-    }
-    // Else a new stream is on its way up: it starts at the frame it was opened at.
-    mixer_.deviceHeard(heard);
-    return heard;
+    return clock_.heard(now, connected() ? streamHeard(now) : std::nullopt);
+}
+
+std::optional<std::int64_t> PulseOutput::streamHeard(SteadyClock::time_point now) {
+    // The server's own count of the frames the device took, less what is still on its way to
+    // the ear: on the device's clock, so it never drifts from the sound. Where it counts once
+    // a cycle, the floor of its reports.
+    if (countsByCycle_)
+        if (const auto floor = floor_.heardAt(now)) return floor;
+    pa_usec_t played = 0;
+    if (pa_stream_get_time(stream_, &played) != 0) return std::nullopt;
+    return static_cast<std::int64_t>(played * static_cast<pa_usec_t>(rate_) / PA_USEC_PER_SEC);
 }
 
 void PulseOutput::write(std::size_t bytes) {
@@ -265,7 +234,6 @@ void PulseOutput::onStreamState(pa_stream* stream, void* self) {
     const pa_stream_state_t state = pa_stream_get_state(stream);
     if (state == PA_STREAM_READY) {
         output->ready_ = true;
-        output->opening_ = false;
         output->askTimingSoon();
     } else if (ended(state)) {
         output->lose();
@@ -295,8 +263,7 @@ void PulseOutput::onTiming(pa_stream* stream, void* self) {
         std::chrono::system_clock::time_point(std::chrono::seconds(timing->timestamp.tv_sec) +
                                               std::chrono::microseconds(timing->timestamp.tv_usec));
     const auto at = steady - std::chrono::duration_cast<SteadyClock::duration>(wall - counted);
-    const double frame = static_cast<double>(output->streamStart_) +
-                         static_cast<double>(timing->read_index) / kFrameBytes -
+    const double frame = static_cast<double>(timing->read_index) / kFrameBytes -
                          static_cast<double>(timing->sink_usec) * output->rate_ / PA_USEC_PER_SEC;
     output->floor_.report(at, frame);
 }

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "platform/audio/HeardFloor.h"
+#include "platform/audio/OutputClock.h"
 #include "platform/audio/ServerOutput.h"
 
 struct pa_context;
@@ -30,16 +32,11 @@ public:
     static std::unique_ptr<PulseOutput> open(AudioMixer& mixer, int rate);
     ~PulseOutput() override;
 
-    // Guards the mixer against the server's thread. Not from that thread itself.
     void lock() override;
     void unlock() override;
-    // Under lock(): the stream's frame being heard now, and tells the mixer.
     std::int64_t heardFrame() override;
     bool connected() const { return stream_ != nullptr && ready_; }
-    int requestFrames() const override;  // the block the server asks for at a time
-
-    PulseOutput(const PulseOutput&) = delete;
-    PulseOutput& operator=(const PulseOutput&) = delete;
+    int requestFrames() const override;
 
 private:
     using SteadyClock = std::chrono::steady_clock;
@@ -49,7 +46,7 @@ private:
     void lose();  // the server went away: drop it, play on by the clock, try again soon
     void retrySoon();
     void askTimingSoon();
-    std::int64_t clockHeard(SteadyClock::time_point now) const;
+    std::optional<std::int64_t> streamHeard(SteadyClock::time_point now);  // from its start
     void write(std::size_t bytes);
 
     static void onContextState(pa_context* context, void* self);
@@ -71,11 +68,7 @@ private:
     pa_time_event* retry_ = nullptr;
     pa_time_event* askTiming_ = nullptr;
     bool ready_ = false;
-    bool opening_ = false;          // a new stream on its way up
-    std::int64_t streamStart_ = 0;  // the mixer's frame that opened the present stream
-    // The last frame known heard and when: while no stream plays, hearing follows the clock.
-    std::int64_t lastHeard_ = 0;
-    SteadyClock::time_point lastHeardAt_{};
+    OutputClock clock_;
     std::vector<float> scratch_;
     // PipeWire's layer counts the frames taken once a cycle, its cycle in flight left out of
     // the latency it reports: the heard frame is then the floor of its reports.

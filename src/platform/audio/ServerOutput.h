@@ -8,7 +8,10 @@ namespace platform {
 // listener hears now. The server's thread fills the mixer; the game keeps it out with lock().
 class ServerOutput {
 public:
+    ServerOutput() = default;
     virtual ~ServerOutput() = default;
+    ServerOutput(const ServerOutput&) = delete;
+    ServerOutput& operator=(const ServerOutput&) = delete;
     // Not from the server's thread itself.
     virtual void lock() = 0;
     virtual void unlock() = 0;
