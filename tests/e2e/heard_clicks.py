@@ -14,10 +14,13 @@ def monotonic_ns():
 
 class Recorder:
     """A recording program's raw 16-bit mono output at `rate`, with the moment each piece
-    arrived: the fastest arrivals bound when its samples left the server."""
+    arrived: the fastest arrivals bound when its samples left the server. A recorder that now
+    and then gets a piece within the cycle that plays it names the share of such pieces in
+    `early`: that share of the fastest arrivals is not trusted."""
 
-    def __init__(self, command, env, rate):
+    def __init__(self, command, env, rate, early=0.0):
         self.rate = rate
+        self.early = early
         self.process = subprocess.Popen(command, env=env, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL)
         self.samples = bytearray()
@@ -77,10 +80,10 @@ class Recorder:
                 near = [(t, n) for t, n in self.arrivals if 0 <= n - frame < self.rate // 4]
             if not near:
                 continue
-            # A piece can arrive no earlier than its last sample left the server, bar one now and
-            # then handed over within the cycle that plays it: the earliest tenth is not trusted.
+            # A piece can arrive no earlier than its last sample left the server, bar the early
+            # ones the recorder names.
             bounds = sorted(t - n * 1e9 / self.rate for t, n in near)
-            origin = bounds[len(bounds) // 10]
+            origin = bounds[int(len(bounds) * self.early)]
             result.append((frame, origin + frame * 1e9 / self.rate))
         return result
 

@@ -26,10 +26,11 @@ RECORD_RATE = 48000
 
 
 def monitor(server):
-    # Unbuffered: each cycle's samples reach the pipe as they come.
+    # Unbuffered: each cycle's samples reach the pipe as they come. Under load pw-record is now
+    # and then handed a piece within the cycle that plays it: a tenth of the fastest is early.
     return Recorder(["stdbuf", "-o0", "pw-record", "--target", pipewire.SINK, "-P", "{ stream.capture.sink = true }",
                      f"--rate={RECORD_RATE}", "--channels=1", "--format=s16", "--latency=256", "-"],
-                    server.env, RECORD_RATE)
+                    server.env, RECORD_RATE, early=0.1)
 
 
 def sink_id(server):
