@@ -101,29 +101,31 @@ class PulseServer:
 
 class Monitor(Recorder):
     """The sink's monitor, recorded; the clicks' leaving moments moved on by how early the
-    server says the monitor gets the sound, read once the recording runs (a server whose
-    monitor is not early, PipeWire's, has no such figure)."""
+    server says the monitor gets the sound, read once the first pieces came (an idle sink
+    reports its longest latency; a server whose monitor is not early, PipeWire's, has no such
+    figure)."""
 
     def __init__(self, server):
         super().__init__(["parec", "-d", "out.monitor", "--raw", "--format=s16le", "--channels=1",
                           f"--rate={RATE}", "--latency-msec=2"], server.env, RATE)
-        self.server = server
         self.ahead_ns = None
+        self.reading = threading.Thread(target=self._read_ahead, args=(server,), daemon=True)
+        self.reading.start()
 
-    def settle(self, timeout=60):
-        super().settle(timeout)
-        self.ahead()
-
-    def ahead(self):
-        if self.ahead_ns is None and hasattr(self.server, "monitor_ahead_ns"):
-            self.ahead_ns = self.server.monitor_ahead_ns()
-            check(self.ahead_ns is not None, "the sink's latency read from the server")
-            if self.ahead_ns is not None:
-                print(f"the monitor gets the sound {self.ahead_ns / 1e6:.2f} ms early", flush=True)
-        return self.ahead_ns or 0
+    def _read_ahead(self, server):
+        if not hasattr(server, "monitor_ahead_ns"):
+            self.ahead_ns = 0
+            return
+        while not self.arrivals and self.process.poll() is None:
+            time.sleep(0.05)
+        if self.arrivals:
+            self.ahead_ns = server.monitor_ahead_ns()
 
     def clicks(self):
-        early = self.ahead()
+        self.reading.join()
+        check(self.ahead_ns is not None, "the sink's latency read from the server while recording")
+        early = self.ahead_ns or 0
+        print(f"the monitor gets the sound {early / 1e6:.2f} ms early", flush=True)
         return [(frame, left + early) for frame, left in super().clicks()]
 
 
