@@ -67,15 +67,42 @@ class Recorder:
             else:
                 quiet += 1
         result = []
-        for frame in onsets:
-            # Pieces from a second before to five after: the recorder's first pieces come late.
-            near = [(t, n) for t, n in self.arrivals if -self.rate < n - frame < 5 * self.rate]
+        for frame, (low, high) in zip(onsets, self._unbroken(onsets)):
+            # Pieces from half a second before to a second after (the recorder's first pieces
+            # come late), within the stretch it recorded unbroken.
+            near = [(t, n) for t, n in self.arrivals
+                    if low <= n <= high and -self.rate // 2 < n - frame < self.rate]
+            if not near:
+                # A click between two breaks: the pieces up to a quarter second after it.
+                near = [(t, n) for t, n in self.arrivals if 0 <= n - frame < self.rate // 4]
             if not near:
                 continue
-            # A piece can arrive no earlier than its last sample left the server.
-            origin = min(t - n * 1e9 / self.rate for t, n in near)
+            # A piece can arrive no earlier than its last sample left the server, bar one now and
+            # then handed over within the cycle that plays it: the earliest tenth is not trusted.
+            bounds = sorted(t - n * 1e9 / self.rate for t, n in near)
+            origin = bounds[len(bounds) // 10]
             result.append((frame, origin + frame * 1e9 / self.rate))
         return result
+
+    def _unbroken(self, onsets):
+        """For each click, the first and last recorded frames around it known to be taken without
+        a break. A recorder that falls behind loses or gains whole cycles of the server's
+        samples: the clicks are then no longer evenly spaced, and pieces across the break would
+        be counted against other frames, putting the clicks a cycle or more early."""
+        gaps = [after - before for before, after in zip(onsets, onsets[1:])]
+        even = median(gaps) if gaps else 0
+        broken = [abs(gap - even) > self.rate // 1000 for gap in gaps]  # after each click
+        lows, low = [], -float("inf")
+        for i, frame in enumerate(onsets):
+            if i > 0 and broken[i - 1]:
+                low = frame
+            lows.append(low)
+        highs, high = [], float("inf")
+        for i in reversed(range(len(onsets))):
+            if i < len(broken) and broken[i]:
+                high = onsets[i]
+            highs.append(high)
+        return list(zip(lows, reversed(highs)))
 
 
 class Player:
