@@ -6,7 +6,10 @@ replay is kept; the replay holds, frame by frame, the track position the analysi
 the keys as read in the same frame. A key the fight does not use is pressed and released
 through XTEST at moments the test notes, so each change of it in the replay ties a frame's
 position to a moment on the test's clock: the position is checked within 5 ms of the clicks
-leaving the server, at the start and after two minutes.
+leaving the server, at the start and after two minutes. PulseAudio's null sink hands each
+block to its monitor when it renders it, up to its configured latency before it plays it
+(and reports that latency, which the game takes off): each click's leaving moment is moved on
+by the configured latency the server reports once the recording runs.
 
 The game's audio layer alone (the heard_position program) plays the click track while the
 server is killed and started again: the position goes on meanwhile and the sound comes back
@@ -21,6 +24,7 @@ import contextlib
 import glob
 import os
 import random
+import re
 import signal
 import subprocess
 import sys
@@ -85,11 +89,49 @@ class PulseServer:
             self.process.terminate()
             self.process.wait()
 
+    def monitor_ahead_ns(self):
+        """How early the sink's monitor gets the sound: the null sink renders a block up to its
+        configured latency ahead of its clock and hands it to the monitor then, so a recorded
+        sample leaves the sink that much after it arrived. None if the server does not say."""
+        said = subprocess.run(["pactl", "list", "sinks"], env=self.env, capture_output=True,
+                              text=True).stdout
+        found = re.search(r"Latency: \d+ usec, configured (\d+) usec", said)
+        return int(found.group(1)) * 1000 if found else None
+
+
+class Monitor(Recorder):
+    """The sink's monitor, recorded; the clicks' leaving moments moved on by how early the
+    server says the monitor gets the sound, read once the first pieces came (an idle sink
+    reports its longest latency; a server whose monitor is not early, PipeWire's, has no such
+    figure)."""
+
+    def __init__(self, server):
+        super().__init__(["parec", "-d", "out.monitor", "--raw", "--format=s16le", "--channels=1",
+                          f"--rate={RATE}", "--latency-msec=2"], server.env, RATE)
+        self.ahead_ns = None
+        self.reading = threading.Thread(target=self._read_ahead, args=(server,), daemon=True)
+        self.reading.start()
+
+    def _read_ahead(self, server):
+        if not hasattr(server, "monitor_ahead_ns"):
+            self.ahead_ns = 0
+            return
+        while not self.arrivals and self.process.poll() is None:
+            time.sleep(0.05)
+        if self.arrivals:
+            self.ahead_ns = server.monitor_ahead_ns()
+
+    def clicks(self):
+        self.reading.join()
+        check(self.ahead_ns is not None, "the sink's latency read from the server while recording")
+        early = self.ahead_ns or 0
+        print(f"the monitor gets the sound {early / 1e6:.2f} ms early", flush=True)
+        return [(frame, left + early) for frame, left in super().clicks()]
+
 
 def monitor(server):
     """The sink's monitor, recorded."""
-    return Recorder(["parec", "-d", "out.monitor", "--raw", "--format=s16le", "--channels=1",
-                     f"--rate={RATE}", "--latency-msec=2"], server.env, RATE)
+    return Monitor(server)
 
 
 CLICK_EVERY = RATE // 4  # 250 ms: a fight with Z held then lasts well over two minutes
