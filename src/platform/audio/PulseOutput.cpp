@@ -25,6 +25,15 @@ constexpr int kScratchFrames = 4096;
 constexpr pa_usec_t kAskTimingUsec = 5'000;
 constexpr int kAskTimingSpreadUsec = 10'000;
 
+// No callback of a stream being dropped may reach the output any more.
+void unhook(pa_stream* stream) {
+    pa_stream_set_state_callback(stream, nullptr, nullptr);
+    pa_stream_set_write_callback(stream, nullptr, nullptr);
+    pa_stream_set_latency_update_callback(stream, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+    pa_stream_set_started_callback(stream, nullptr, nullptr);
+}
+
 timeval after(pa_usec_t usec) {
     timeval when{};
     pa_gettimeofday(&when);
@@ -80,11 +89,7 @@ PulseOutput::~PulseOutput() {
     if (askTiming_) api->time_free(askTiming_);
     askTiming_ = nullptr;
     if (stream_) {
-        pa_stream_set_state_callback(stream_, nullptr, nullptr);
-        pa_stream_set_write_callback(stream_, nullptr, nullptr);
-        pa_stream_set_latency_update_callback(stream_, nullptr, nullptr);
-        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
-        pa_stream_set_started_callback(stream_, nullptr, nullptr);
+        unhook(stream_);
         pa_stream_disconnect(stream_);
         pa_stream_unref(stream_);
     }
@@ -145,13 +150,7 @@ void PulseOutput::lose() {
     clock_.lose(SteadyClock::now());
     ready_ = false;
     // The stream and context are dropped by the retry, outside their own callbacks.
-    if (stream_) {
-        pa_stream_set_state_callback(stream_, nullptr, nullptr);
-        pa_stream_set_write_callback(stream_, nullptr, nullptr);
-        pa_stream_set_latency_update_callback(stream_, nullptr, nullptr);
-        pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
-        pa_stream_set_started_callback(stream_, nullptr, nullptr);
-    }
+    if (stream_) unhook(stream_);
     if (context_) pa_context_set_state_callback(context_, nullptr, nullptr);
     retrySoon();
     pa_threaded_mainloop_signal(loop_, 0);
