@@ -10,7 +10,9 @@ build="$root/build-asan"
 (cd "$root" && cmake --preset asan >/dev/null)
 # Everything, so every test program CTest lists is there (the tools and the game cost little more).
 cmake --build "$build" -j"$(nproc)"
-export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+# GCC 12's runtime can mistake a malloc'd block in dynamic TLS (Mesa's, loaded at run time) for an
+# old glibc header and crash its leak tracer at exit ("Tracer caught signal 11"), now and then.
+export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
